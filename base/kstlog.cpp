@@ -28,8 +28,10 @@ void Log(std::string_view line) {
   Text cut(line);
   if (!DInit) InitLog();
   if (!DVerb) return;
-  FILE* f = std::fopen(CStr(DFile), "a");
+  // Appending never creates the file: without a log in the current directory the line is dropped.
+  FILE* f = std::fopen(CStr(DFile), "r+b");
   if (!f) return;
+  if (std::fseek(f, 0, SEEK_END) != 0) std::_Exit(3);
   // A log that cannot be written ends the program at once: nothing else is safe to do then.
   bool ok = std::fwrite(cut.chars, 1, cut.len, f) == cut.len && std::fputs(kLineEnd, f) >= 0 &&
             std::fflush(f) == 0;

@@ -103,10 +103,12 @@ void MsgBox(std::string_view text) {
   Text message(text);
   wmDone();
   Log(std::string("[msg] Error: ").append(message.view()));
+  // The box shows all 255 characters, so its copy is not cut to 254 like other C strings.
+  std::string shown = message.str();
 #ifdef _WIN32
-  MessageBoxA(nullptr, CStr(message), "kestrel!dunhollow - VELD", MB_OK);
+  MessageBoxA(nullptr, shown.c_str(), "kestrel!dunhollow - VELD", MB_OK);
 #else
-  msgBoxShow(CStr(message));
+  msgBoxShow(shown.c_str());
 #endif
   SysExit(1);
 }

@@ -2,6 +2,7 @@
 // Start-up registry, fatal error path, clocks, CPU identification and the texture-loader binding.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "pxbitmap.h"
@@ -54,8 +55,30 @@ void InitTimeBase();
 #endif
 int32_t GetPITValue(int64_t& value);
 
-// ---- CPU identification
+// ---- CPU identification (results go to the log only)
+extern uint32_t CPUFamily;
+extern uint32_t CPUModel;
+extern uint32_t CPUStepping;
+extern const char* CPUVendor;
+extern uint32_t CPURDTSC;
+extern const char* CPUName;
+extern const char* CPUManufacturer;
+extern double CPUFrequency;
+extern int32_t CPURating;
+extern char Vendor[16];
+extern uint32_t _EAX;
+extern uint32_t _EDX;
+extern uint32_t Manufacturer;
+
+bool CPUID();
+uint64_t GetTSC();
+double GetTSCSpeed();
+double GetBSFSpeed(uint64_t cycles);
+double GetCPUFrequency(uint8_t family);
+int32_t GetCPURating(double freq);
+bool GetCPU();
 void SysCPUDetect();
+std::string FormatFrequency(double mhz);  // two decimals, thousands grouped: "1,999.87"
 
 // ---- texture-loader binding (module "Modules/ksttl.so")
 extern DLLib TXLib;

@@ -59,7 +59,7 @@ void wm_unit_init() {
 
 void msgBoxShow(const char* text) {
   fakeWm.last_message = text;
-  std::fprintf(stderr, "%s\n", text);
+  std::fprintf(stderr, "box: %s (window %s)\n", text, fakeWm.open ? "open" : "closed");
 }
 
 DLLib glxGetLibrary() { return fakeWm.gl_library; }

@@ -1,0 +1,82 @@
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "base_fixture.h"
+
+namespace {
+
+using ClockTest = BaseTest;
+using CpuTest = BaseTest;
+
+TEST_F(ClockTest, MillisecondsStartWithinTheFirstSecondAndCountRealTime) {
+  InitTimeBase();
+  uint32_t first = timeGetTime();
+  EXPECT_LT(first, 1000u);
+  usleep(200000);
+  uint32_t later = timeGetTime();
+  EXPECT_NEAR(static_cast<double>(later - first), 200.0, 50.0);
+}
+
+TEST_F(ClockTest, DifferencesSurviveTheWrap) {
+  // Half an hour in the dialog or 49 days of uptime: only 32-bit differences are read.
+  TimeBaseSec -= 4294967;  // puts the clock just below its wrap
+  uint32_t a = timeGetTime();
+  usleep(20000);
+  uint32_t b = timeGetTime();
+  EXPECT_NEAR(static_cast<double>(static_cast<uint32_t>(b - a)), 20.0, 15.0);
+}
+
+TEST_F(ClockTest, CounterCountsMicroseconds) {
+  int64_t t0, t1;
+  GetPITValue(t0);
+  usleep(10000);
+  GetPITValue(t1);
+  EXPECT_NEAR(static_cast<double>(t1 - t0), 10000.0, 5000.0);
+  EXPECT_EQ(timer_rate, 1000000u);
+}
+
+TEST_F(CpuTest, RatingRules) {
+  struct Case {
+    uint32_t family;
+    double mhz;
+    int32_t rating;
+  } cases[] = {
+      {6, 1999.6, 2000}, {6, 733.0, 733}, {6, 1999.87, 2000}, {15, 2400.3, 2400},
+      {4, 99.4, 100},    {4, 28.0, 30},   {4, 45.0, 50},     {4, 400.0, 300},   {4, 3.0, 16},
+  };
+  uint32_t saved = CPUFamily;
+  for (const Case& c : cases) {
+    CPUFamily = c.family;
+    EXPECT_EQ(GetCPURating(c.mhz), c.rating) << c.family << " " << c.mhz;
+  }
+  CPUFamily = saved;
+}
+
+TEST_F(CpuTest, FrequencyFormat) {
+  EXPECT_EQ(FormatFrequency(1999.87), "1,999.87");
+  EXPECT_EQ(FormatFrequency(733.33), "733.33");
+  EXPECT_EQ(FormatFrequency(0), "0.00");
+  EXPECT_EQ(FormatFrequency(1234567.891), "1,234,567.89");
+}
+
+TEST_F(CpuTest, DetectionIdentifiesThisProcessorAndLogsThreeLines) {
+  ASSERT_TRUE(CPUID());
+  SysCPUDetect();
+  std::vector<std::string> lines = LogLines();
+  ASSERT_EQ(lines.size(), 3u);
+  char vendor[13] = {};
+  std::memcpy(vendor, Vendor, 12);
+  EXPECT_EQ(lines[0].rfind("[cpu] CPU Name: ", 0), 0u);
+  EXPECT_NE(lines[0].find(" (" + std::to_string(CPUFamily) + ":" + std::to_string(CPUModel) + ":" +
+                          std::to_string(CPUStepping) + ")"),
+            std::string::npos);
+  EXPECT_EQ(lines[1], std::string("[cpu] Manufacturer: ") + CPUManufacturer + " (" + vendor + ")");
+  EXPECT_EQ(lines[2], "[cpu] Frequency: " + std::to_string(CPURating) + "MHz (" +
+                          FormatFrequency(CPUFrequency) + "MHz)");
+  EXPECT_GT(CPUFrequency, 100.0);  // a real clock was measured
+  EXPECT_EQ(CPURDTSC, 1u);
+  EXPECT_GT(GetBSFSpeed(38), 0.0);
+}
+
+}  // namespace
