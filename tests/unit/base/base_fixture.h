@@ -2,6 +2,7 @@
 // A fresh working directory and fresh log, registry and argument state for each base test.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>

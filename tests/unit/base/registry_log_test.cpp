@@ -156,3 +156,56 @@ TEST_F(FatalTest, TheWindowIsClosedBeforeTheBoxShows) {
 }
 
 }  // namespace
+
+namespace {
+
+using UnitInitTest = BaseTest;
+
+TEST_F(UnitInitTest, BaseDirIsTheProgramDirectoryAndBecomesCurrent) {
+  ASSERT_EQ(mkdir("prog dir", 0755), 0);
+  std::string program = dir_ + "/prog dir/nightwane";
+  SetCommandLine({program});
+  kstutils_unit_init();
+  EXPECT_EQ(BaseDir.str(), dir_ + "/prog dir/");
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  EXPECT_EQ(std::string(cwd), dir_ + "/prog dir");
+  EXPECT_EQ(HomeDir.str(), std::getenv("HOME") ? std::getenv("HOME") : "");
+  std::vector<std::string> names;
+  for (const TEIEntry& e : InitList)
+    if (e.free == 0) names.emplace_back(e.name.chars, e.name.len);
+  EXPECT_EQ(names, (std::vector<std::string>{"CPU detection ...", "Initialize texture loader ..."}));
+  EXPECT_EQ(std::string(ExitList[0].name.chars, ExitList[0].name.len), "Uninit texture loader ...");
+}
+
+TEST_F(UnitInitTest, PathWithoutDelimiterLeavesTheDirectoryAlone) {
+  SetCommandLine({"nightwane"});
+  kstutils_unit_init();
+  EXPECT_EQ(BaseDir.str(), "");
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  EXPECT_EQ(std::string(cwd), dir_);
+}
+
+TEST_F(UnitInitTest, UnreachableDirectoryEndsAtOnce) {
+  RegisterExitProc("never ...", ProcLoud);
+  SetCommandLine({"/no/such/place/nightwane"});
+  EXPECT_EXIT(kstutils_unit_init(), testing::ExitedWithCode(3), "");
+  for (const std::string& line : LogLines()) EXPECT_EQ(line.find("[exit]"), std::string::npos);
+}
+
+TEST_F(UnitInitTest, StartDirectoryLogIsEmptiedAndLaterLinesNeedALogBesideTheProgram) {
+  ASSERT_EQ(mkdir("bin", 0755), 0);
+  { std::ofstream("debug.log") << "previous run\n"; }
+  SetCommandLine({dir_ + "/bin/nightwane", "-v"});
+  kstlog_unit_init();
+  EXPECT_EQ(ReadFile(dir_ + "/debug.log"), "");
+  kstutils_unit_init();  // now inside bin/, which has no debug.log yet: lines are dropped
+  EXPECT_FALSE(Exists(dir_ + "/bin/debug.log"));
+  { std::ofstream(dir_ + "/bin/debug.log"); }
+  Log("from here on");
+  EXPECT_EQ(ReadFile(dir_ + "/bin/debug.log"), "from here on\n");
+  EXPECT_EQ(ReadFile(dir_ + "/debug.log"), "");
+}
+
+}  // namespace
