@@ -82,6 +82,23 @@ std::string FormatFrequency(double mhz);  // two decimals, thousands grouped: "1
 
 // ---- texture-loader binding (module "Modules/ksttl.so")
 extern DLLib TXLib;
+// The module's entry points, nil until bound; "txInit", "txLoad", "txSave" go to _txinit, _txload, _txsave.
+extern TxGetResultProc txGetResult;
+extern TxGetVersionProc txGetVersion;
+extern TxFreeProc txFree;
+extern TxGetDepthProc txGetDepth;
+extern TxDupProc txDup;
+extern Tx24to32Proc tx24to32;
+extern Tx24to8Proc tx24to8;
+extern TxIntensityProc txIntensity;
+extern TxSetByteOrderProc txSetByteOrder;
+extern TxSetVerboseProc txSetVerbose;
+extern TxSetQualityProc txSetQuality;
+extern TxHFlipProc txHFlip;
+extern TxBGR2RGBProc txBGR2RGB;
+extern TxInitProc _txinit;
+extern TxLoadProc _txload;
+extern TxSaveProc _txsave;
 void TXLoadLib();
 int32_t TXInit(PXFunctions funcs);
 int32_t TXRead(PXFunctions funcs);

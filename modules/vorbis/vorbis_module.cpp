@@ -1,0 +1,197 @@
+// The Vorbis module: v_open decodes a whole Ogg Vorbis file to 16-bit interleaved stereo.
+// The record and its samples are two malloc'd blocks that v_close releases.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "oggfile.h"
+#include "vorbis_decoder.h"
+
+#ifdef _WIN32
+#define V_EXPORT extern "C" __declspec(dllexport)
+#else
+#define V_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
+
+namespace {
+
+// ---- completeness: the file's last complete page must close the stream
+
+constexpr size_t kMaxPage = 27 + 255 + 255 * 255;
+
+uint32_t OggCrc(const uint8_t* p, size_t n, size_t crc_at) {
+  static uint32_t table[256];
+  if (!table[1]) {
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t r = i << 24;
+      for (int k = 0; k < 8; ++k) r = (r & 0x80000000u) ? (r << 1) ^ 0x04C11DB7u : r << 1;
+      table[i] = r;
+    }
+  }
+  uint32_t crc = 0;
+  for (size_t i = 0; i < n; ++i) {
+    uint8_t byte = (i >= crc_at && i < crc_at + 4) ? 0 : p[i];
+    crc = (crc << 8) ^ table[((crc >> 24) & 0xFF) ^ byte];
+  }
+  return crc;
+}
+
+// Length of a complete, intact page at p, or 0.
+size_t PageAt(const uint8_t* p, size_t avail) {
+  if (avail < 27 || std::memcmp(p, "OggS", 4) != 0 || p[4] != 0) return 0;
+  size_t segments = p[26];
+  if (27 + segments > avail) return 0;
+  size_t len = 27 + segments;
+  for (size_t i = 0; i < segments; ++i) len += p[27 + i];
+  if (len > avail) return 0;
+  uint32_t stored = p[22] | (p[23] << 8) | (p[24] << 16) | (static_cast<uint32_t>(p[25]) << 24);
+  return OggCrc(p, len, 22) == stored ? len : 0;
+}
+
+// A file cut short loses its end-of-stream page: the decoder would return the shorter track silently.
+bool StreamComplete(const char* name) {
+  FILE* f = std::fopen(name, "rb");
+  if (!f) return false;
+  bool complete = false;
+  long size = -1;
+  if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
+  size_t tail = size > 0 ? std::min<size_t>(size, 2 * kMaxPage) : 0;
+  auto* buf = static_cast<uint8_t*>(std::malloc(tail ? tail : 1));
+  if (buf && tail && std::fseek(f, size - static_cast<long>(tail), SEEK_SET) == 0 &&
+      std::fread(buf, 1, tail, f) == tail) {
+    for (size_t p = tail >= 27 ? tail - 27 + 1 : 0; p-- > 0;) {
+      if (PageAt(buf + p, tail - p)) {
+        complete = (buf[p + 5] & 0x04) != 0;
+        break;
+      }
+    }
+  }
+  std::free(buf);
+  std::fclose(f);
+  return complete;
+}
+
+// ---- conversion to stereo
+
+struct Weights {
+  float left, right;
+};
+
+constexpr float kC = 0.70710678f;  // centre and rear-centre speakers feed both sides at -3 dB
+
+// Vorbis channel order for three to eight channels; the low-frequency channel is left out.
+const Weights kMix3[] = {{1, 0}, {kC, kC}, {0, 1}};
+const Weights kMix4[] = {{1, 0}, {0, 1}, {1, 0}, {0, 1}};
+const Weights kMix5[] = {{1, 0}, {kC, kC}, {0, 1}, {1, 0}, {0, 1}};
+const Weights kMix6[] = {{1, 0}, {kC, kC}, {0, 1}, {1, 0}, {0, 1}, {0, 0}};
+const Weights kMix7[] = {{1, 0}, {kC, kC}, {0, 1}, {1, 0}, {0, 1}, {kC, kC}, {0, 0}};
+const Weights kMix8[] = {{1, 0}, {kC, kC}, {0, 1}, {1, 0}, {0, 1}, {1, 0}, {0, 1}, {0, 0}};
+const Weights* const kMixes[] = {nullptr, nullptr, nullptr, kMix3, kMix4, kMix5, kMix6, kMix7, kMix8};
+
+int16_t Clamp16(float v) {
+  long r = std::lround(v);
+  return static_cast<int16_t>(std::clamp(r, -32768L, 32767L));
+}
+
+// Sums each side with its weights, scaled so a full-scale signal on every channel stays in range.
+void MixDown(const int16_t* in, long frames, int channels, int16_t* out) {
+  const Weights* w = channels <= 8 ? kMixes[channels] : nullptr;
+  float scale = 0;
+  for (int c = 0; c < channels; ++c) scale += w ? w[c].left : 1.0f;
+  scale = 1.0f / scale;
+  for (long i = 0; i < frames; ++i, in += channels) {
+    float l = 0, r = 0;
+    for (int c = 0; c < channels; ++c) {
+      l += in[c] * (w ? w[c].left : 1.0f);
+      r += in[c] * (w ? w[c].right : 1.0f);
+    }
+    out[2 * i] = Clamp16(l * scale);
+    out[2 * i + 1] = Clamp16(r * scale);
+  }
+}
+
+void ToStereo(const int16_t* in, long frames, int channels, int16_t* out) {
+  if (channels == 2) {
+    std::memcpy(out, in, static_cast<size_t>(frames) * 4);
+  } else if (channels == 1) {
+    for (long i = 0; i < frames; ++i) out[2 * i] = out[2 * i + 1] = in[i];
+  } else {
+    MixDown(in, frames, channels, out);
+  }
+}
+
+// ---- the growing sample buffer
+
+// pcmSize is a 32-bit byte count.
+constexpr size_t kMaxFrames = 0x7FFFFFFF / 4;
+
+struct Pcm {
+  int16_t* data = nullptr;
+  size_t frames = 0;
+  size_t capacity = 0;  // frames
+};
+
+bool Reserve(Pcm& pcm, size_t frames) {
+  if (frames <= pcm.capacity) return true;
+  if (frames > kMaxFrames) return false;
+  size_t grown = std::min(kMaxFrames, std::max(frames, pcm.capacity + pcm.capacity / 2));
+  auto* data = static_cast<int16_t*>(std::realloc(pcm.data, grown * 4));
+  if (!data) return false;
+  pcm.data = data;
+  pcm.capacity = grown;
+  return true;
+}
+
+constexpr long kChunkValues = 1 << 15;
+
+// Decodes the whole stream; false when it cannot be decoded to the end or the rate changes.
+bool DecodeAll(VdStream* s, int rate, Pcm& pcm) {
+  static thread_local int16_t chunk[kChunkValues];
+  for (;;) {
+    int channels = 0, chunk_rate = 0;
+    long values = vdRead(s, chunk, kChunkValues, &channels, &chunk_rate);
+    if (values == 0) return true;
+    if (values == kVdHole) continue;
+    if (values < 0 || channels < 1) return false;
+    // One buffer plays at one rate: a chained file whose links change the rate cannot be held.
+    if (chunk_rate != rate) return false;
+    long frames = values / channels;
+    if (!Reserve(pcm, pcm.frames + frames)) return false;
+    ToStereo(chunk, frames, channels, pcm.data + 2 * pcm.frames);
+    pcm.frames += frames;
+  }
+}
+
+}  // namespace
+
+V_EXPORT POggFile v_open(const char* name) {
+  if (!name || !StreamComplete(name)) return nullptr;
+  int channels = 0, rate = 0;
+  int64_t frames = -1;
+  VdStream* s = vdOpen(name, &channels, &rate, &frames);
+  if (!s) return nullptr;
+  Pcm pcm;
+  bool ok = (frames < 0 || Reserve(pcm, static_cast<size_t>(frames))) && DecodeAll(s, rate, pcm);
+  vdClose(s);
+  auto* ogg = ok && pcm.frames > 0 ? static_cast<POggFile>(std::malloc(sizeof(TOggFile))) : nullptr;
+  if (!ogg) {
+    std::free(pcm.data);
+    return nullptr;
+  }
+  ogg->channels = channels;
+  ogg->bitsPerSample = 16;
+  ogg->pcmData = pcm.data;
+  ogg->pcmSize = static_cast<int32_t>(pcm.frames * 4);
+  ogg->frames = static_cast<int32_t>(pcm.frames);
+  ogg->sampleRate = rate;
+  return ogg;
+}
+
+V_EXPORT void v_close(POggFile ogg) {
+  if (!ogg) return;
+  std::free(ogg->pcmData);
+  std::free(ogg);
+}
