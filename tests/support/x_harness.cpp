@@ -1,0 +1,346 @@
+#include "x_harness.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int ElapsedMs(Clock::time_point start) {
+  return static_cast<int>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+}
+
+std::vector<char*> CStrings(std::vector<std::string>& v) {
+  std::vector<char*> out;
+  for (std::string& s : v) out.push_back(s.data());
+  out.push_back(nullptr);
+  return out;
+}
+
+void SetEnvEntry(const std::string& entry) {
+  size_t eq = entry.find('=');
+  if (eq == std::string::npos) {
+    unsetenv(entry.c_str());
+  } else {
+    setenv(entry.substr(0, eq).c_str(), entry.substr(eq + 1).c_str(), 1);
+  }
+}
+
+// Forks and execs argv in the child; stdout/stderr go to the given files (or /dev/null). Extra fd
+// `keepFd` stays open in the child.
+pid_t ForkExec(std::vector<std::string> argv, const std::vector<std::string>& env,
+               const std::string& cwd, const std::string& outPath, const std::string& errPath,
+               int keepFd = -1) {
+  pid_t pid = fork();
+  if (pid != 0) return pid;
+  setpgid(0, 0);  // own process group: stopping it takes its children along
+  int devnull = open("/dev/null", O_RDWR);
+  dup2(devnull, 0);
+  int out = outPath.empty() ? devnull : open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  int err = errPath.empty() ? devnull : open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  dup2(out, 1);
+  dup2(err, 2);
+  for (int fd = 3; fd < 1024; fd++) {
+    if (fd != keepFd) close(fd);
+  }
+  for (const std::string& e : env) SetEnvEntry(e);
+  if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
+  std::vector<char*> args = CStrings(argv);
+  execvp(args[0], args.data());
+  _exit(127);
+}
+
+int DecodeStatus(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
+// Waits for pid up to timeoutMs; kills its group on timeout. Returns the decoded status.
+int WaitPid(pid_t pid, int timeoutMs, bool& timedOut) {
+  timedOut = false;
+  Clock::time_point start = Clock::now();
+  int status = 0;
+  for (;;) {
+    pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == pid) return DecodeStatus(status);
+    if (r < 0) return -1;
+    if (ElapsedMs(start) > timeoutMs) break;
+    SleepMs(5);
+  }
+  timedOut = true;
+  kill(-pid, SIGKILL);
+  kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+  return DecodeStatus(status);
+}
+
+void StopProcess(pid_t& pid) {
+  if (pid <= 0) return;
+  kill(-pid, SIGTERM);
+  kill(pid, SIGTERM);
+  bool timedOut;
+  WaitPid(pid, 3000, timedOut);
+  pid = 0;
+}
+
+// Reads the display number the server writes to the -displayfd pipe.
+bool ReadDisplayNumber(int fd, int timeoutMs, int& number) {
+  std::string text;
+  Clock::time_point start = Clock::now();
+  while (ElapsedMs(start) < timeoutMs) {
+    pollfd p = {fd, POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    char buf[32];
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n <= 0) return false;
+    text.append(buf, static_cast<size_t>(n));
+    if (text.find('\n') != std::string::npos) {
+      number = atoi(text.c_str());
+      return true;
+    }
+  }
+  return false;
+}
+
+bool StartServer(XServer& x, std::vector<std::string> argv, int timeoutMs) {
+  int fds[2];
+  if (pipe(fds) != 0) {
+    x.error = "pipe failed";
+    return false;
+  }
+  argv.push_back("-displayfd");
+  argv.push_back(std::to_string(fds[1]));
+  x.pid = ForkExec(argv, {}, x.dir, "", x.dir + "/server.err", fds[1]);
+  close(fds[1]);
+  bool ok = ReadDisplayNumber(fds[0], timeoutMs, x.number);
+  close(fds[0]);
+  if (!ok) {
+    x.error = argv[0] + " did not report a display: " + ReadWholeFile(x.dir + "/server.err");
+    StopXServer(x);
+    return false;
+  }
+  x.display = ":" + std::to_string(x.number);
+  return true;
+}
+
+const char* kDummyConfig = R"(Section "ServerFlags"
+  Option "AutoAddDevices" "false"
+  Option "AutoEnableDevices" "false"
+  Option "DontVTSwitch" "true"
+EndSection
+Section "Device"
+  Identifier "dummy"
+  Driver "dummy"
+  VideoRam 65536
+EndSection
+Section "Monitor"
+  Identifier "monitor"
+  HorizSync 5.0-1000.0
+  VertRefresh 5.0-200.0
+EndSection
+Section "Screen"
+  Identifier "screen"
+  Device "dummy"
+  Monitor "monitor"
+  DefaultDepth 24
+  SubSection "Display"
+    Depth 24
+    Virtual @W@ @H@
+  EndSubSection
+EndSection
+)";
+
+std::string ReplaceAll(std::string s, const std::string& what, const std::string& with) {
+  for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + with.size())) {
+    s.replace(at, what.size(), with);
+  }
+  return s;
+}
+
+bool RootHasProperty(Display* dpy, const char* name) {
+  Atom atom = XInternAtom(dpy, name, True);
+  if (atom == None) return false;
+  Atom type;
+  int format;
+  unsigned long count = 0, after;
+  unsigned char* data = nullptr;
+  int r = XGetWindowProperty(dpy, DefaultRootWindow(dpy), atom, 0, 1, False, AnyPropertyType,
+                             &type, &format, &count, &after, &data);
+  if (data) XFree(data);
+  return r == Success && type != None;
+}
+
+std::vector<std::string> WmCommand(const std::string& name) {
+  if (name == "wmaker") return {"wmaker", "--no-dock", "--no-clip", "--no-autolaunch"};
+  return {name};
+}
+
+std::string Xprop(const XServer& x, const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {"xprop", "-display", x.display};
+  argv.insert(argv.end(), args.begin(), args.end());
+  ChildOptions options;
+  options.timeoutMs = 10000;
+  ChildResult r = RunChild(argv, x, options);
+  if (r.status != 0) return "";
+  return r.out;
+}
+
+}  // namespace
+
+void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+std::string MakeTempDir(const std::string& tag) {
+  const char* base = getenv("TMPDIR");
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/nw-" + tag + "-XXXXXX";
+  std::vector<char> buf(pattern.begin(), pattern.end());
+  buf.push_back(0);
+  if (!mkdtemp(buf.data())) return "";
+  return buf.data();
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& data) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << data;
+  return static_cast<bool>(out);
+}
+
+bool StartXvfb(XServer& x, const std::string& screen) {
+  x = XServer();
+  x.dir = MakeTempDir("xvfb");
+  return StartServer(x, {"Xvfb", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"}, 15000);
+}
+
+bool StartXorgDummy(XServer& x, int width, int height) {
+  x = XServer();
+  x.dir = MakeTempDir("xorg");
+  std::string config = ReplaceAll(ReplaceAll(kDummyConfig, "@W@", std::to_string(width)), "@H@",
+                                  std::to_string(height));
+  WriteWholeFile(x.dir + "/xorg.conf", config);
+  // -noreset: without it the server may hang or abort when its last client leaves.
+  return StartServer(x,
+                     {"Xorg", "-noreset", "-nolisten", "tcp", "-config", x.dir + "/xorg.conf",
+                      "-logfile", x.dir + "/xorg.log", "-configdir", x.dir},
+                     30000);
+}
+
+void StopXServer(XServer& x) { StopProcess(x.pid); }
+
+bool StartWindowManager(WindowManager& wm, const XServer& x, const std::string& name,
+                        int timeoutMs) {
+  wm = WindowManager();
+  wm.name = name;
+  wm.home = MakeTempDir("home-" + name);
+  std::vector<std::string> env = {"DISPLAY=" + x.display, "HOME=" + wm.home,
+                                  "XDG_CONFIG_HOME=" + wm.home + "/.config",
+                                  "XDG_RUNTIME_DIR=" + wm.home};
+  wm.pid = ForkExec(WmCommand(name), env, wm.home, wm.home + "/wm.out", wm.home + "/wm.err");
+  Display* dpy = XOpenDisplay(x.display.c_str());
+  if (!dpy) {
+    wm.error = "cannot open " + x.display;
+    StopWindowManager(wm);
+    return false;
+  }
+  Clock::time_point start = Clock::now();
+  bool ready = false;
+  while (!ready && ElapsedMs(start) < timeoutMs) {
+    int status;
+    if (waitpid(wm.pid, &status, WNOHANG) == wm.pid) {
+      wm.pid = 0;
+      wm.error = name + " ended: " + ReadWholeFile(wm.home + "/wm.err");
+      break;
+    }
+    ready = RootHasProperty(dpy, "_NET_SUPPORTED");
+    if (!ready) SleepMs(50);
+  }
+  XCloseDisplay(dpy);
+  if (!ready) {
+    if (wm.error.empty()) wm.error = name + " did not announce itself in time";
+    StopWindowManager(wm);
+    return false;
+  }
+  SleepMs(300);  // let it finish setting up its own windows
+  return true;
+}
+
+void StopWindowManager(WindowManager& wm) { StopProcess(wm.pid); }
+
+RunningChild SpawnChild(const std::vector<std::string>& argv, const XServer& x,
+                        const ChildOptions& options) {
+  RunningChild child;
+  std::string dir = MakeTempDir("child");
+  child.outPath = dir + "/out";
+  child.errPath = dir + "/err";
+  child.timeoutMs = options.timeoutMs;
+  std::vector<std::string> env = {"DISPLAY=" + x.display};
+  env.insert(env.end(), options.env.begin(), options.env.end());
+  child.pid = ForkExec(argv, env, options.cwd, child.outPath, child.errPath);
+  return child;
+}
+
+ChildResult WaitChild(RunningChild& child) {
+  ChildResult r;
+  if (child.pid <= 0) return r;
+  r.status = WaitPid(child.pid, child.timeoutMs, r.timedOut);
+  child.pid = 0;
+  r.out = ReadWholeFile(child.outPath);
+  r.err = ReadWholeFile(child.errPath);
+  return r;
+}
+
+bool ChildRunning(const RunningChild& child) {
+  if (child.pid <= 0) return false;
+  // WNOWAIT leaves an ended child to WaitChild, which collects its status.
+  siginfo_t info;
+  memset(&info, 0, sizeof info);
+  if (waitid(P_PID, static_cast<id_t>(child.pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+    return false;
+  }
+  return info.si_pid == 0;
+}
+
+ChildResult RunChild(const std::vector<std::string>& argv, const XServer& x,
+                     const ChildOptions& options) {
+  RunningChild child = SpawnChild(argv, x, options);
+  return WaitChild(child);
+}
+
+bool Screenshot(const XServer& x, const std::string& pngPath) {
+  unlink(pngPath.c_str());
+  ChildOptions options;
+  options.timeoutMs = 20000;
+  ChildResult r = RunChild({"import", "-display", x.display, "-window", "root", pngPath}, x, options);
+  struct stat st;
+  return r.status == 0 && stat(pngPath.c_str(), &st) == 0 && st.st_size > 0;
+}
+
+std::string XpropRoot(const XServer& x, const std::string& property) {
+  return Xprop(x, {"-root", property});
+}
+
+std::string XpropWindow(const XServer& x, unsigned long window, const std::string& property) {
+  return Xprop(x, {"-id", std::to_string(window), property});
+}
