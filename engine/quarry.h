@@ -320,3 +320,46 @@ int32_t LightByIndex(const _qry_scene& scene, const Text& name);
 float CfgReal(std::string_view value);
 int32_t CfgInt(std::string_view value, bool* ok = nullptr);
 uint32_t CfgUnsigned(std::string_view value);
+
+// ---- renderer and frame-buffer texture
+// Each entry point leaves the OpenGL state that the flares, the particles and the timeline's 2D
+// layers rely on; nothing saves or restores state for the caller.
+void _qry_rendersceneanim(_qry_scene& scene, float frame);
+void _qry_renderobject(_qry_scene& scene, int32_t index, float frame);
+void _qry_clear();
+void _qry_scenesetcamanim(_qry_scene& scene, float frame);
+void _qry_scenesetcam(_qry_scene& scene, _qry_vector position, _qry_vector target);
+void _qry_rendersceneanim_mirror(_qry_scene scene, float frame, float sx, float sy, float sz, float ambient,
+                                 int32_t mirror);
+void _qry_initframebuffer();
+void _qry_getframebuffer();
+
+// ---- lens flares (drawn in the camera of the last render or probe)
+void _qry_flaremap(_qry_scene& scene, float frame);
+void _qry_renderobjectflaremap(_qry_scene& scene, int32_t index, float frame);
+void _qry_renderflares(_qry_scene& scene, float frame);
+
+// ---- particles (one step per _qry_renderparticles call)
+void _qry_genparticles(_qry_scene& scene, int32_t count);
+void _qry_freeparticles(_qry_scene& scene);
+void _qry_renderparticles(_qry_scene& scene, float frame);
+
+// ---- drawing helpers shared by the renderer, the flares and the particles
+// The object's material, or nil when its index lies outside the scene's materials.
+const _qry_material* QryMaterialOf(const _qry_scene& scene, const _qry_object& object);
+// Fatal (through MsgBox) unless both camera tracks have keys.
+void QryCameraCheck(const _qry_scene& scene, std::string_view message);
+// Depth test, texture matrix, perspective, CamPosition/CamTarget of the frame, camera matrix.
+void QrySceneCamera(_qry_scene& scene, float frame);
+// The object's one glDrawElements, by its render mode.
+void QryDrawMesh(const _qry_object& object);
+// Where an object's flare or emitter sits: center plus the animated position.
+_qry_vector QryAnchor(_qry_scene& scene, int32_t index, float frame);
+// The right and up vectors of a camera-facing sprite; not valid when the view runs along Y.
+struct QrySpriteBasis {
+  bool valid;
+  _qry_vector right;
+  _qry_vector up;
+};
+QrySpriteBasis QrySpriteFacingCamera();
+void QryDrawSprite(const QrySpriteBasis& basis, const _qry_vector& centre, float half_size);
