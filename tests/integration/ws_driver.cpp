@@ -6,6 +6,7 @@
 //   ws_driver activate KIND          activation of a fresh window, then holds
 //   ws_driver icon                   icon hints on a fresh window, then holds
 //   ws_driver modes W H              mode list, switch to W x H, restore
+//   ws_driver current                the server's current mode
 //   ws_driver spam NAME MS           test client: keeps setting property NAME on the next new
 //                                    top-level window for MS milliseconds
 //
@@ -150,6 +151,7 @@ void PrintCurrentMode(const char* label) {
 }
 
 int Modes(int width, int height) {
+  if (wsVideoModes.available) PrintCurrentMode("current");
   printf("available %d count %d desktop %dx%d\n", wsVideoModes.available, wsVideoModes.count,
          desktopWidth, desktopHeight);
   for (int i = 0; i < wsVideoModes.count; i++) {
@@ -218,6 +220,10 @@ int main(int argc, char** argv) {
   if (cmd == "ontop" && argc == 4) return OnTop(argv[2], atoi(argv[3]));
   if (cmd == "activate" && argc == 3) return Activate(argv[2]);
   if (cmd == "icon") return Icon();
+  if (cmd == "current") {
+    PrintCurrentMode("current");
+    return 0;
+  }
   if (cmd == "modes" && argc == 4) return Modes(atoi(argv[2]), atoi(argv[3]));
   if (cmd == "spam" && argc == 4) return Spam(argv[2], atoi(argv[3]));
   fprintf(stderr, "bad arguments\n");
