@@ -77,6 +77,7 @@ struct LockCase {
   const char* lib;
   bool locking;
 };
+void PrintTo(const LockCase& c, std::ostream* os) { *os << c.lib; }
 class GLArrayLocking : public GLBinding, public ::testing::WithParamInterface<LockCase> {};
 
 TEST_P(GLArrayLocking, NeedsBothHalvesOfThePair) {
