@@ -212,10 +212,13 @@ void ApplyLine(const Text& line, _qry_scene& scene) {
 // ---- reading the file line by line
 
 struct LineReader {
-  FILE* f;
+  FILE* f = nullptr;
   char buffer[4096];
   size_t have = 0, at = 0;
   bool failed = false;
+  ~LineReader() {
+    if (f) std::fclose(f);  // only when the fatal path unwinds instead of ending the process
+  }
 };
 
 int NextChar(LineReader& r) {
@@ -379,7 +382,8 @@ void _qry_loadcfg(_qry_scene& scene, const Text& file_name) {
   do {
     ApplyLine(ReadLine(r), scene);
   } while (!AtEnd(r));
-  const bool failed = r.failed;
-  if (std::fclose(r.f) != 0 || failed) MsgBox((Text("Config file (") + file_name.view() + ") cannot be read.").view());
+  const bool closed = std::fclose(r.f) == 0;
+  r.f = nullptr;
+  if (!closed || r.failed) MsgBox((Text("Config file (") + file_name.view() + ") cannot be read.").view());
   RecomputeMaxPass(scene);
 }

@@ -12,10 +12,11 @@ using SceneFileTest = EngineDirTest;
 
 bool SameBytes(const void* a, const void* b, size_t n) { return n == 0 || std::memcmp(a, b, n) == 0; }
 
+// Packed fields are compared as values: gtest would bind references to unaligned floats.
 void ExpectSameVector(const _qry_vector& a, const _qry_vector& b) {
-  EXPECT_EQ(a.x, b.x);
-  EXPECT_EQ(a.y, b.y);
-  EXPECT_EQ(a.z, b.z);
+  EXPECT_EQ(+a.x, +b.x);
+  EXPECT_EQ(+a.y, +b.y);
+  EXPECT_EQ(+a.z, +b.z);
 }
 
 void ExpectSameObject(const _qry_object& got, const _qry_object& want) {
@@ -136,8 +137,8 @@ TEST_F(SceneFileTest, SavedSceneReadsBackFieldByField) {
   // Both camera tracks have keys: the ease arrays exist and hold (next - previous) / 6.
   ASSERT_NE(s.camera_position_ease, nullptr);
   ASSERT_NE(s.camera_target_ease, nullptr);
-  EXPECT_FLOAT_EQ(s.camera_position_ease[1].x, (10.0f - 0.0f) / 6);
-  EXPECT_FLOAT_EQ(s.camera_target_ease[0].y, (1.0f - 0.0f) / 6);
+  EXPECT_FLOAT_EQ(+s.camera_position_ease[1].x, (10.0f - 0.0f) / 6);
+  EXPECT_FLOAT_EQ(+s.camera_target_ease[0].y, (1.0f - 0.0f) / 6);
   _qry_free(s);
   EXPECT_EQ(s.objects, nullptr);
   EXPECT_EQ(s.file_buffer, nullptr);

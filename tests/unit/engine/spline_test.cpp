@@ -83,15 +83,16 @@ V3 CatmullRom(const std::vector<_qry_keyvector>& k, double t) {
 }
 
 void ExpectNear(const _qry_vector& got, V3 want, double tol = 1e-4) {
-  EXPECT_NEAR(got.x, want.x, tol);
-  EXPECT_NEAR(got.y, want.y, tol);
-  EXPECT_NEAR(got.z, want.z, tol);
+  EXPECT_NEAR(+got.x, want.x, tol);
+  EXPECT_NEAR(+got.y, want.y, tol);
+  EXPECT_NEAR(+got.z, want.z, tol);
 }
 
+// Packed fields are compared as values: gtest would bind references to unaligned floats.
 void ExpectKey(const _qry_vector& got, const _qry_keyvector& k) {
-  EXPECT_EQ(got.x, k.x);
-  EXPECT_EQ(got.y, k.y);
-  EXPECT_EQ(got.z, k.z);
+  EXPECT_EQ(+got.x, +k.x);
+  EXPECT_EQ(+got.y, +k.y);
+  EXPECT_EQ(+got.z, +k.z);
 }
 
 const std::vector<_qry_keyvector> kPath = {{0, 0, 0, 0}, {10, 10, 5, -2}, {25, 4, 20, 3}, {40, -6, 8, 9}, {60, 0, 0, 0}};
@@ -101,13 +102,13 @@ TEST(SplineTest, EaseVectorsAreNeighbourDifferencesOverSix) {
   SplineScene s;
   s.Camera(kPath, kLook);
   const auto& e = s.position.ease;
-  EXPECT_FLOAT_EQ(e[0].x, (10.0f - 0) / 6);
-  EXPECT_FLOAT_EQ(e[2].y, (8.0f - 5) / 6);
-  EXPECT_FLOAT_EQ(e[4].z, (0.0f - 9) / 6);
-  EXPECT_FLOAT_EQ(s.target.ease[1].x, (2.0f - 1) / 6);
+  EXPECT_FLOAT_EQ(+e[0].x, (10.0f - 0) / 6);
+  EXPECT_FLOAT_EQ(+e[2].y, (8.0f - 5) / 6);
+  EXPECT_FLOAT_EQ(+e[4].z, (0.0f - 9) / 6);
+  EXPECT_FLOAT_EQ(+s.target.ease[1].x, (2.0f - 1) / 6);
   _qry_vector v;
   spline_init_ease(v, kPath[1], kPath[3]);
-  EXPECT_FLOAT_EQ(v.x, (-6.0f - 10) / 6);
+  EXPECT_FLOAT_EQ(+v.x, (-6.0f - 10) / 6);
 }
 
 TEST(SplineTest, CameraFollowsCatmullRomThroughTheKeys) {
