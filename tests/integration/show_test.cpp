@@ -1,0 +1,73 @@
+// Short runs of the whole program: Escape, and the fatal paths of missing files.
+
+#include "show_harness.h"
+
+namespace show {
+namespace {
+
+TEST_F(ShowTest, HeldEscapeEndsTheShowEarlyWithStatusZero) {
+  Start(MakeTree("nw-escape"), {"-v", "-d"}, 120000);
+  AnswerDialog();
+  const Window demo = FindWindow(kDemoTitle, 60000);
+  ASSERT_NE(demo, 0u) << "no demo window";
+  const Clock::time_point show = WaitForShow(demo);
+  SleepUntil(show + std::chrono::seconds(3));
+  ASSERT_TRUE(ChildRunning(child_));
+  // A press and release between two passes goes unseen: hold the key across several frames.
+  Xdo({"windowfocus", "--sync", std::to_string(demo)});
+  Xdo({"keydown", "Escape"});
+  SleepMs(500);
+  Xdo({"keyup", "Escape"});
+  ChildResult r = WaitChild(child_);
+  child_.pid = 0;
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_LT(SecondsSince(show), 30);
+  const std::string log = Log();
+  EXPECT_EQ(LinesStartingWith(log, "[exit] call : "), kExitSlots);
+  EXPECT_EQ(log.find("[msg] Error: "), std::string::npos);
+  EXPECT_FALSE(fs::exists(tree_ + "/memdebug.txt"));
+}
+
+struct FatalCase {
+  const char* name;
+  const char* drop;     // the file left out of the tree
+  const char* message;  // the message box's text
+  bool before_dialog;   // the failure comes while the units start, before the setup dialog
+};
+
+const FatalCase kFatalCases[] = {
+    {"scene", "3DData/cso.qry", "File (3DData/cso.qry) not found.", false},
+    {"settings", "3DData/fej.cfg", "Config file (3DData/fej.cfg) not found.", false},
+    {"texture", "Textures/gracs.jpg", "Error occoured ! Texture Loader Error. ( Textures/gracs.jpg )", false},
+    {"music", "Music/music.ogg", "Music not found. ", false},
+    {"module", "Modules/Vorbis.so", "Vorbis lib not found. Please reinstall this software.", true},
+};
+
+class FatalTest : public ShowTest, public ::testing::WithParamInterface<FatalCase> {};
+
+TEST_P(FatalTest, MissingFileEndsWithItsMessageBoxAndStatusOne) {
+  const FatalCase& c = GetParam();
+  Start(MakeTree(std::string("nw-fatal-") + c.name, c.drop), {"-v"}, 90000);
+  if (!c.before_dialog) AnswerDialog();
+  const Window box = FindWindow(kBoxTitle, 60000);
+  ASSERT_NE(box, 0u) << "no message box";
+  SleepMs(300);
+  SavePng(Capture(box), std::string("fatal-") + c.name);
+  Xdo({"windowfocus", "--sync", std::to_string(box)});
+  Xdo({"key", "Return"});
+  ChildResult r = WaitChild(child_);
+  child_.pid = 0;
+  EXPECT_EQ(r.status, 1) << r.err;
+  const std::string log = Log();
+  const std::vector<std::string> errors = LinesStartingWith(log, "[msg] Error: ");
+  ASSERT_EQ(errors.size(), 1u) << log;
+  EXPECT_EQ(errors[0], c.message);
+  // The exit procedures run after the message, all of them.
+  EXPECT_EQ(LinesStartingWith(log.substr(log.find("[msg] Error: ")), "[exit] call : "), kExitSlots);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, FatalTest, ::testing::ValuesIn(kFatalCases),
+                         [](const ::testing::TestParamInfo<FatalCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
+}  // namespace show
