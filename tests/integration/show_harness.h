@@ -148,6 +148,9 @@ class ShowTest : public ::testing::Test {
     ASSERT_TRUE(StartWindowManager(wm_, x_, "openbox")) << wm_.error;
     dpy_ = XOpenDisplay(x_.display.c_str());
     ASSERT_NE(dpy_, nullptr);
+    // Windows may be gone by the time they are asked about; that is no failure here.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    XSelectInput(dpy_, DefaultRootWindow(dpy_), SubstructureNotifyMask);
   }
 
   void TearDown() override {
@@ -190,12 +193,47 @@ class ShowTest : public ::testing::Test {
     return 0;
   }
 
+  // Keys sent before the window is mapped and settled go nowhere.
+  void WaitViewable(Window w) {
+    for (int i = 0; i < 200; ++i) {
+      XWindowAttributes a;
+      if (XGetWindowAttributes(dpy_, w, &a) != 0 && a.map_state == IsViewable) break;
+      SleepMs(25);
+    }
+    SleepMs(300);
+  }
+
+  // The demo window, caught as soon as it is created and named, so that the loading bar is seen
+  // from its first step on: polling for it by title can come too late on a busy machine.
+  Window WaitForDemoWindow(int timeoutMs) {
+    std::vector<Window> created;
+    const auto start = Clock::now();
+    while (Clock::now() - start < std::chrono::milliseconds(timeoutMs)) {
+      while (XPending(dpy_) > 0) {
+        XEvent e;
+        XNextEvent(dpy_, &e);
+        if (e.type == CreateNotify) created.push_back(e.xcreatewindow.window);
+      }
+      for (Window w : created) {
+        char* name = nullptr;
+        if (XFetchName(dpy_, w, &name) == 0 || name == nullptr) continue;
+        const bool demo = std::string(name) == "\"nightwane\" - kestrel!dunhollow 2003";
+        XFree(name);
+        if (demo) return w;
+      }
+      if (!ChildRunning(child_)) return 0;
+      SleepMs(5);
+    }
+    return 0;
+  }
+
   // Defaults, but windowed 640x480: the windowed list preselects the screen's 1024x768, two steps
   // up is 640x480. The resolution entry is focused with a click: GTK 2 gives Alt+E to the label's
   // mnemonic before the accelerator.
   void AnswerDialog() {
     const Window dialog = FindWindow(kDialogTitle, 60000);
     ASSERT_NE(dialog, 0u) << "no setup dialog";
+    WaitViewable(dialog);
     const std::string id = std::to_string(dialog);
     Xdo({"windowfocus", "--sync", id});
     Xdo({"key", "alt+f"});
@@ -250,7 +288,7 @@ class ShowTest : public ::testing::Test {
       const bool bar = PixelIs(demo, 5, 217, 153, 153, 178);
       if (bar) bar_seen = true;
       if (bar_seen && !bar) break;
-      SleepMs(20);
+      SleepMs(5);
     }
     EXPECT_TRUE(bar_seen) << "the loading bar was never seen";
     return Clock::now();

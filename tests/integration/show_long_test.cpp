@@ -8,7 +8,7 @@ namespace {
 TEST_F(ShowTest, WholeShowPlaysToTheEndWithMusicAndEndsWithStatusZero) {
   Start(MakeTree("nw-show"), {"-v", "-d"}, 330000);
   AnswerDialog();
-  const Window demo = FindWindow(kDemoTitle, 60000);
+  const Window demo = WaitForDemoWindow(60000);
   ASSERT_NE(demo, 0u) << "no demo window";
   const Clock::time_point show = WaitForShow(demo);
 

@@ -8,7 +8,7 @@ namespace {
 TEST_F(ShowTest, HeldEscapeEndsTheShowEarlyWithStatusZero) {
   Start(MakeTree("nw-escape"), {"-v", "-d"}, 120000);
   AnswerDialog();
-  const Window demo = FindWindow(kDemoTitle, 60000);
+  const Window demo = WaitForDemoWindow(60000);
   ASSERT_NE(demo, 0u) << "no demo window";
   const Clock::time_point show = WaitForShow(demo);
   SleepUntil(show + std::chrono::seconds(3));
@@ -51,7 +51,7 @@ TEST_P(FatalTest, MissingFileEndsWithItsMessageBoxAndStatusOne) {
   if (!c.before_dialog) AnswerDialog();
   const Window box = FindWindow(kBoxTitle, 60000);
   ASSERT_NE(box, 0u) << "no message box";
-  SleepMs(300);
+  WaitViewable(box);
   SavePng(Capture(box), std::string("fatal-") + c.name);
   Xdo({"windowfocus", "--sync", std::to_string(box)});
   Xdo({"key", "Return"});
