@@ -66,6 +66,21 @@ TEST_P(FatalTest, MissingFileEndsWithItsMessageBoxAndStatusOne) {
   EXPECT_EQ(LinesStartingWith(log.substr(log.find("[msg] Error: ")), "[exit] call : "), kExitSlots);
 }
 
+// The procedure variables named like GL and AL entry points must not be seen by the libraries the
+// program loads: the only function it exports is its log writer.
+TEST(Program, ExportsOnlyItsLogWriter) {
+  const ChildResult r = RunChild({"nm", "-D", "--defined-only", kRunDir + "/nightwane"}, XServer{});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> functions;
+  std::istringstream in(r.out);
+  for (std::string address, kind, name; in >> address >> kind >> name;) {
+    if (kind == "T" || kind == "W" || kind == "i") functions.push_back(name);
+    EXPECT_TRUE(kind != "D" || name == "_edata") << name;
+    EXPECT_TRUE(kind != "B" || name == "_end" || name == "__bss_start") << name;
+  }
+  EXPECT_EQ(functions, std::vector<std::string>{"dprintf"});
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, FatalTest, ::testing::ValuesIn(kFatalCases),
                          [](const ::testing::TestParamInfo<FatalCase>& i) { return std::string(i.param.name); });
 
