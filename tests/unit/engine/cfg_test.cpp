@@ -153,10 +153,11 @@ std::vector<uint8_t> RecordBytes(const SceneFixture& f) {
   return b;
 }
 
+// Packed fields are compared as values: gtest would bind references to unaligned floats.
 void ExpectVec(const _qry_vector& v, float x, float y, float z) {
-  EXPECT_EQ(v.x, x);
-  EXPECT_EQ(v.y, y);
-  EXPECT_EQ(v.z, z);
+  EXPECT_EQ(+v.x, x);
+  EXPECT_EQ(+v.y, y);
+  EXPECT_EQ(+v.z, z);
 }
 
 const std::string kLong = "material(mat0).texturename=" + std::string(255 - 27, 'a') + "camerafov=9.5" +
@@ -179,20 +180,20 @@ const FileCase kFileCases[] = {
      [](const SceneFixture& f) { EXPECT_EQ(f.scene.camerafar, 7.0f); }},
     {"bytes", "material(mat1).blend=257\nmaterial(mat1).depthtest=-1\nmaterial(mat1).texturewrap=$FF\n", nullptr,
      [](const SceneFixture& f) {
-       EXPECT_EQ(f.materials[1].blend, 1);
-       EXPECT_EQ(f.materials[1].depthtest, 0);
-       EXPECT_EQ(f.materials[1].texturewrap, 255);
+       EXPECT_EQ(+f.materials[1].blend, 1);
+       EXPECT_EQ(+f.materials[1].depthtest, 0);
+       EXPECT_EQ(+f.materials[1].texturewrap, 255);
      }},
     {"integers", "material(mat2).shine=$10\nmaterial(mat1).shine=1.5\nmaterial(mat0).magtype=2147483648\n", nullptr,
      [](const SceneFixture& f) {
-       EXPECT_EQ(f.materials[2].shine, 16);
-       EXPECT_EQ(f.materials[1].shine, 0);
-       EXPECT_EQ(f.materials[0].magtype, 0);
+       EXPECT_EQ(+f.materials[2].shine, 16);
+       EXPECT_EQ(+f.materials[1].shine, 0);
+       EXPECT_EQ(+f.materials[0].magtype, 0);
      }},
     {"unknown name edits entry 0", "material(nomatch).shine=5\nobject(nomatch).passno=6\nlight(nomatch).pos=1,2,3\n",
      nullptr,
      [](const SceneFixture& f) {
-       EXPECT_EQ(f.materials[0].shine, 5);
+       EXPECT_EQ(+f.materials[0].shine, 5);
        EXPECT_EQ(f.objects[0].passno, 6);
        EXPECT_EQ(f.scene.max_pass, 6);
        ExpectVec(f.scene.lights[0].pos, 1, 2, 3);
@@ -203,26 +204,26 @@ const FileCase kFileCases[] = {
        f.scene.lights[2].name = f.scene.lights[5].name = Text("twin");
      },
      [](const SceneFixture& f) {
-       EXPECT_EQ(f.materials[1].shine, 42);
-       EXPECT_EQ(f.materials[0].shine, 10);
+       EXPECT_EQ(+f.materials[1].shine, 42);
+       EXPECT_EQ(+f.materials[0].shine, 10);
        EXPECT_EQ(f.scene.lights[5].enabled, 1);
        EXPECT_EQ(f.scene.lights[2].enabled, 0);
      }},
     {"line without parentheses", "material.shine=9\n", nullptr,
-     [](const SceneFixture& f) { EXPECT_EQ(f.materials[0].shine, 9); }},
+     [](const SceneFixture& f) { EXPECT_EQ(+f.materials[0].shine, 9); }},
     {"name cut at a parenthesis", "material(a)b).shine=4\n", [](SceneFixture& f) { f.materials[2].name = Text("a)b"); },
      [](const SceneFixture& f) {
-       EXPECT_EQ(f.materials[2].shine, 12);
-       EXPECT_EQ(f.materials[0].shine, 4);  // the name came out as "a"
+       EXPECT_EQ(+f.materials[2].shine, 12);
+       EXPECT_EQ(+f.materials[0].shine, 4);  // the name came out as "a"
      }},
     {"flags", "material(mat0).textured=1\nmaterial(mat1).textured=0\nmaterial(mat2).receivelight=true\n"
               "material(mat1).envmap=\nobject(full).visible=1 \n",
      [](SceneFixture& f) { f.materials[1].textured = 1; },
      [](const SceneFixture& f) {
-       EXPECT_EQ(f.materials[0].textured, 1);
-       EXPECT_EQ(f.materials[1].textured, 0);
-       EXPECT_EQ(f.materials[2].receivelight, 0);
-       EXPECT_EQ(f.materials[1].envmap, 0);
+       EXPECT_EQ(+f.materials[0].textured, 1);
+       EXPECT_EQ(+f.materials[1].textured, 0);
+       EXPECT_EQ(+f.materials[2].receivelight, 0);
+       EXPECT_EQ(+f.materials[1].envmap, 0);
        EXPECT_EQ(f.objects[0].visible, 0);
      }},
     {"triples", "material(mat0).ambient=1, 2, 3\nmaterial(mat1).diffuse=1 ,2,3\nmaterial(mat2).specular=1,2,3,4\n"
@@ -248,14 +249,14 @@ const FileCase kFileCases[] = {
      nullptr,
      [](const SceneFixture& f) {
        const _qry_material& m = f.materials[0];
-       EXPECT_EQ(m.envmap, 1);
-       EXPECT_EQ(m.transparency, 0.5f);
-       EXPECT_EQ(m.utile, 4.0f);
-       EXPECT_EQ(m.vtile, 5.0f);
-       EXPECT_EQ(m.alphatest, 0.25f);
-       EXPECT_EQ(m.flaresize, 6.0f);
-       EXPECT_EQ(m.constantalpha, 0.125f);
-       EXPECT_EQ(m.magtype, 3);
+       EXPECT_EQ(+m.envmap, 1);
+       EXPECT_EQ(+m.transparency, 0.5f);
+       EXPECT_EQ(+m.utile, 4.0f);
+       EXPECT_EQ(+m.vtile, 5.0f);
+       EXPECT_EQ(+m.alphatest, 0.25f);
+       EXPECT_EQ(+m.flaresize, 6.0f);
+       EXPECT_EQ(+m.constantalpha, 0.125f);
+       EXPECT_EQ(+m.magtype, 3);
      }},
     {"every object key", "object(texonly).material=0\nobject(texonly).rendermode=257\nobject(texonly).backfacecull=1\n"
                          "object(texonly).particleenabled=1\nobject(texonly).colorattrib=-1\n"
@@ -269,12 +270,12 @@ const FileCase kFileCases[] = {
        EXPECT_EQ(o.material, 0);
        EXPECT_EQ(o.rendermode, 1);
        EXPECT_EQ(o.backfacecull, 1);
-       EXPECT_EQ(o.particle.particleenabled, 1);
-       EXPECT_EQ(o.particle.colorattrib, 255);
-       EXPECT_EQ(o.particle.newparticle, 16);
-       EXPECT_EQ(o.particle.power, 2.5f);
-       EXPECT_EQ(o.particle.size, 0.5f);
-       EXPECT_EQ(o.particle.deltapower, 0.25f);
+       EXPECT_EQ(+o.particle.particleenabled, 1);
+       EXPECT_EQ(+o.particle.colorattrib, 255);
+       EXPECT_EQ(+o.particle.newparticle, 16);
+       EXPECT_EQ(+o.particle.power, 2.5f);
+       EXPECT_EQ(+o.particle.size, 0.5f);
+       EXPECT_EQ(+o.particle.deltapower, 0.25f);
        ExpectVec(o.particle.deltavector, 1, 2, 3);
        ExpectVec(o.particle.deltavectorspread, 4, 5, 6);
        ExpectVec(o.particle.color, 0.5f, 0.25f, 1);
@@ -292,7 +293,7 @@ const FileCase kFileCases[] = {
      }},
     {"last match wins", "material(mat2).shine=1\nmaterial(mat2).shine=2\ncamerafov=1\ncamerafov=2\n", nullptr,
      [](const SceneFixture& f) {
-       EXPECT_EQ(f.materials[2].shine, 2);
+       EXPECT_EQ(+f.materials[2].shine, 2);
        EXPECT_EQ(f.scene.camerafov, 2.0f);
      }},
     {"passes raise and keep max_pass", "object(full).passno=9\nobject(negative).passno=-7\n", nullptr,
