@@ -15,7 +15,7 @@ Colormap colormap = 0;
 GLXContext context = nullptr;
 bool bound = false;
 
-bool Fail(std::string* error, const std::string& why) {
+bool Fail(std::string* error, const std::string& why) {  // leaves nothing half open
   if (error) *error = why;
   GLContextClose();
   return false;
@@ -36,7 +36,7 @@ bool BindLibraries(std::string* error) {
 
 bool GLContextOpen(int width, int height, std::string* error) {
   if (!BindLibraries(error)) return false;
-  display = XOpenDisplay(nullptr);
+  if (!display) display = XOpenDisplay(nullptr);
   if (!display) return Fail(error, "cannot open the X display (DISPLAY unset?)");
   int screen = DefaultScreen(display);
   int attributes[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8,
@@ -77,8 +77,9 @@ void GLContextClose() {
   if (colormap) XFreeColormap(display, colormap);
   window = 0;
   colormap = 0;
-  XCloseDisplay(display);
-  display = nullptr;
+  // The display stays open for the process: closing it unloads Mesa's driver, whose own
+  // allocations would then show up as leaks of an unknown module.
+  XSync(display, False);
 }
 
 void GLContextSwap() {

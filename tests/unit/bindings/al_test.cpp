@@ -26,6 +26,7 @@ class ALBinding : public ::testing::Test {
     mkdir((dir + "/Modules").c_str(), 0755);
     ALLib = nullptr;
   }
+  void TearDown() override { RemoveTestDir(dir); }
   void PlaceOpenAL() { ASSERT_EQ(symlink(NW_OPENAL_SOURCE, (dir + "/Modules/OpenAL32.so").c_str()), 0); }
   // The wave backend completes its file's sizes only when the device closes.
   void UseWaveBackend() {

@@ -32,6 +32,7 @@ class GLBinding : public ::testing::Test {
     GLInitialized = false;
     GLHaveArrayLocking = false;
   }
+  void TearDown() override { RemoveTestDir(dir); }
   std::string dir;
 };
 

@@ -33,12 +33,14 @@ class LibrarySearch : public ::testing::Test {
  protected:
   void SetUp() override {
     FakeWmReset();
-    StartTestDir();
+    dir = StartTestDir();
     loaderRules.clear();
     for (const char* n : kGLNames) loaderRules[n] = "";
     for (const char* n : kGLUNames) loaderRules[n] = "";
     LibGL = LibGLU = nullptr;
   }
+  void TearDown() override { RemoveTestDir(dir); }
+  std::string dir;
 };
 
 std::vector<std::string> Loads() {

@@ -29,6 +29,7 @@ class MusicPlayer : public ::testing::Test {
     ASSERT_EQ(symlink(NW_OPENAL_SOURCE, (dir + "/Modules/OpenAL32.so").c_str()), 0);
     ASSERT_EQ(chdir(dir.c_str()), 0);
   }
+  void TearDown() override { RemoveTestDir(dir); }
   void PlaceVorbis(const std::string& file = NW_VORBIS_MODULE) {
     ASSERT_EQ(symlink(file.c_str(), (dir + "/Modules/Vorbis.so").c_str()), 0);
   }
@@ -93,7 +94,7 @@ bool ReadWave(const std::string& path, Wave* w) {
     } else if (!std::memcmp(&b[at], "data", 4)) {
       size_t n = std::min<size_t>(len, b.size() - at - 8) / 2;
       w->samples.resize(n);
-      std::memcpy(w->samples.data(), &b[at + 8], n * 2);
+      if (n) std::memcpy(w->samples.data(), &b[at + 8], n * 2);
       return true;
     }
     at += 8 + len + (len & 1);
@@ -235,4 +236,5 @@ TEST_F(MusicPlayer, PlaysTheTrackLoopingWithoutAGap) {
   EXPECT_GE(repetitions, 3);
   // Nothing but the track before it starts.
   for (size_t k = 0; k < 2 * start; ++k) ASSERT_LE(std::abs(w.samples[k]), 1) << k;
+  OggFree(ogg);
 }

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -26,6 +27,13 @@ inline std::string StartTestDir() {
   std::ofstream(dir + "/debug.log").close();
   BaseDir = Text(dir + "/");
   return dir;
+}
+
+// Removed by the fixture's TearDown, which runs only in the test process, never in a death
+// test's child (that one exits first).
+inline void RemoveTestDir(const std::string& dir) {
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
 }
 
 inline std::vector<std::string> LogLines() {

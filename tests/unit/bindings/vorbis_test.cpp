@@ -18,6 +18,7 @@ class VorbisBinding : public ::testing::Test {
     v_open = nullptr;
     v_close = nullptr;
   }
+  void TearDown() override { RemoveTestDir(dir); }
   std::string Module() const { return dir + "/Modules/Vorbis.so"; }
   std::string dir;
 };
