@@ -3,6 +3,8 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
+
 #include "scene_fixture.h"
 #include "tx_fixture.h"
 
@@ -27,7 +29,9 @@ TEST_F(SceneTexturesTest, MaterialsAndEmittersGetTheirTextures) {
   WriteImage("tex/a.png", 2, 2, 1, 2, 3, 255);
   WriteImage("tex/shared.png", 2, 2, 4, 5, 6, 255);
   WriteImage("tex/env.png", 2, 2, 7, 8, 9, 255);
-  WriteImage("tex/_Framebuffer_.jpg", 2, 2, 10, 11, 12, 255);
+  // PNG bytes under a .jpg name: the module decodes by content.
+  WriteImage("tex/fb-case.png", 2, 2, 10, 11, 12, 255);
+  ASSERT_EQ(std::rename("tex/fb-case.png", "tex/_Framebuffer_.jpg"), 0);
   WriteImage("tex/spark.png", 2, 2, 13, 14, 15, 255);
   WriteImage("fb.png", 2, 2, 0, 0, 0, 255);
   // The frame-buffer texture is some live texture the scene must neither load nor give back.
