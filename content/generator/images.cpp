@@ -20,7 +20,7 @@ Canvas MakerLogo() {
   Canvas c(512, 512);
   LogoStyle s;
   s.xscale = Squeeze(512, 512, 4.0f / 3);
-  DrawMakerLogo(c, 256, 215, 270, s);
+  DrawMakerLogo(c, 256, 230, 190, s);
   Bloom(c, 6, 0.35f);
   // The part draws it twenty times additively; keep it dim enough to sum to itself at rest.
   Scale(c, 0.9f);
@@ -81,7 +81,7 @@ Canvas Title() {
   float sq = Squeeze(512, 512, 4.0f / 3);
   TextStyle big;
   big.face = Face::SansBold;
-  big.size = 96;
+  big.size = 80;
   big.xscale = sq;
   big.spacing = 6;
   big.colour = {0.75f, 0.85f, 1.0f};

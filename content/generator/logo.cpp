@@ -28,7 +28,7 @@ void DrawMakerLogo(Canvas& c, float cx, float cy, float size, const LogoStyle& s
   auto Y = [&](float v) { return cy - size * 0.12f + v * k; };
   size_t n = sizeof kProfile / sizeof kProfile[0] / 2;
 
-  Rgb skin = s.on_black ? Rgb{0.10f, 0.11f, 0.14f} : Rgb{0.93f, 0.90f, 0.84f};
+  Rgb skin = s.on_black ? Rgb{0.035f, 0.04f, 0.055f} : Rgb{0.93f, 0.90f, 0.84f};
   Rgb edge = s.on_black ? Rgb{0.62f, 0.70f, 0.85f} : Rgb{0.35f, 0.33f, 0.32f};
   Rgb brain = s.on_black ? Rgb{0.55f, 0.38f, 0.50f} : Rgb{0.78f, 0.52f, 0.58f};
   Rgb cross = s.on_black ? Rgb{0.95f, 0.12f, 0.10f} : Rgb{0.85f, 0.05f, 0.05f};

@@ -270,7 +270,7 @@ const Section kPlan[] = {
     {49.0, 65.0, kProgA, kPad | kKick | kBass | kArp | kSnare | kHats, 0.6},
     {65.0, 91.0, kProgB, kPad | kBreakbeat | kBass | kSnare | kHats | kLead, 0.7},
     {91.0, 108.5, kProgC, kPad | kBells | kHalfKick | kDrone, 0.2},
-    {108.5, 130.0, kProgC, kPad | kKick | kArp | kHats | kDrone, 0.4},
+    {108.5, 130.0, kProgC, kPad | kKick | kArp | kDrone, 0.4},
     {130.0, 168.5, kProgA, kPad | kKick | kBass | kArp | kSnare | kHats | kLead, 0.85},
     {168.5, kMusicSeconds, kProgC, kPad | kBells | kHalfKick, 0.3},
 };
@@ -297,7 +297,8 @@ void Arrange(Bus& dry, Bus& wet, Rng& rng) {
         Bell(wet, t + (beat % 4 == 2 ? 0.25 : 0), ch.root + 24 + steps[(beat / 2) % 4], 0.09, (beat % 4) ? 0.6 : -0.6);
       }
       bool last_bar = t >= s.end - 4 * kBeat;
-      if (s.layers & kKick) Kick(dry, t, 0.9);
+      // The build before the last climax keeps its kick low, so the climax arrives as a jump.
+      if (s.layers & kKick) Kick(dry, t, s.start == 108.5 ? 0.5 : 0.9);
       if ((s.layers & kHalfKick) && bar_beat == 0 && t < 206) Kick(dry, t, 0.55);
       if (s.layers & kBreakbeat) {
         if (bar_beat == 0 || bar_beat == 2) Kick(dry, t, 0.9);

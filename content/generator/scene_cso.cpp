@@ -19,7 +19,8 @@ SceneDef BuildCso() {
   s.zfar = 500;
 
   std::vector<V3> path;
-  for (int i = 0; i <= 480; ++i) path.push_back(PipePath(i / 480.0f));
+  // The pipe runs on past the camera's last position, so its end never comes into view.
+  for (int i = 0; i <= 560; ++i) path.push_back(PipePath(i / 480.0f));
 
   Mat pipe = Lit("pipe", "pipe-rings.jpg", 4, 60);
   pipe.diffuse = {0.7f, 0.75f, 0.8f};
@@ -31,7 +32,7 @@ SceneDef BuildCso() {
 
   Obj tube;
   tube.name = "pipe";
-  tube.mesh = Tube(path, 7, 24, 4, 1, true, true);
+  tube.mesh = Tube(path, 7, 24, 4, 1, true, true);  // 25 x 561 vertices: within a strip's 16-bit indices
   tube.material = m_pipe;
   s.object(std::move(tube));
 
@@ -39,7 +40,7 @@ SceneDef BuildCso() {
   ribs.name = "ribs";
   ribs.material = m_rib;
   ribs.cull = true;
-  for (int i = 2; i < 480; i += 10) {
+  for (int i = 2; i + 2 < int(path.size()); i += 10) {
     V3 axis = path[i + 1] - path[i - 1];
     ribs.mesh.append(Torus(path[i], axis, 6.3f, 0.45f, 24, 8, 1, 1));
   }
@@ -51,7 +52,7 @@ SceneDef BuildCso() {
   beacons.name = "beacons";
   beacons.material = m_beacon;
   beacons.pass = 1;
-  for (int i = 5; i < 480; i += 7) {
+  for (int i = 5; i + 2 < int(path.size()); i += 7) {
     V3 t = Normalize(path[i + 1] - path[i - 1]);
     V3 side = Normalize(Cross(t, V3{0, 0, 1}));
     V3 up = Cross(side, t);

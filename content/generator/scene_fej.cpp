@@ -79,7 +79,7 @@ SceneDef BuildFej() {
   pedestal.name = "pedestal";
   pedestal.material = m_stone;
   pedestal.cull = true;
-  pedestal.mesh = Box({-5, -5, -20}, {5, 5, -12.5f}, 0.15f);
+  pedestal.mesh = Box({-4, -4, -20}, {4, 4, -7.6f}, 0.15f);
   pedestal.mesh.append(Box({-6.5f, -6.5f, -22}, {6.5f, 6.5f, -20}, 0.15f));
   s.object(std::move(pedestal));
 

@@ -26,7 +26,9 @@ SceneDef BuildFolyoso() {
   wall.specular = {0.2f, 0.2f, 0.2f};
   int m_wall = s.material(wall);
   int m_ceiling = s.material(Lit("ceiling", "metal-plate.jpg", kLength / 8, 2));
-  int m_pillar = s.material(Lit("pillar", "metal-plate.jpg", 1, 1, "env-dark.jpg"));
+  Mat pillar = Lit("pillar", "metal-plate.jpg", 1, 1, "env-dark.jpg");
+  pillar.diffuse = {0.55f, 0.55f, 0.6f};
+  int m_pillar = s.material(pillar);
   int m_pipe = s.material(Lit("conduit", "", 1, 1, "env-chrome.jpg"));
   int m_lamp = s.material(Glow("lamp", "ceiling-light.jpg", {1, 1, 1}));
   s.materials[m_lamp].blend = 0;
@@ -106,11 +108,11 @@ SceneDef BuildFolyoso() {
     steam.emits = true;
     steam.emitter.velocity = {0, 0, 0.05f};
     steam.emitter.velocity_spread = {0.035f, 0.035f, 0.02f};
-    steam.emitter.colour = {0.10f, 0.11f, 0.13f};
+    steam.emitter.colour = {0.03f, 0.032f, 0.038f};  // hundreds overlap: each adds little
     steam.emitter.colour_spread = {0.02f, 0.02f, 0.02f};
     steam.emitter.attrib = 1 | 8;
     steam.emitter.deltapower = 0.006f;
-    steam.emitter.count = 3;
+    steam.emitter.count = 2;
     steam.emitter.texture = "smoke.jpg";
     steam.emitter.size = 2.6f;
     s.object(std::move(steam));
@@ -184,7 +186,7 @@ SceneDef BuildFolyoso() {
       "material(floor).shine=40",
       "material(lamp).receivelight=0",
       "material(lampflare).flaresize=3.5",
-      "object(steam2).newparticle=4",
+      "object(steam2).newparticle=3",
       "object(sparks0).size=0.22",
       "object(sparks1).color=0.95,0.6,0.25",
       "object(lamps).passno=1",

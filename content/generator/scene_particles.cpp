@@ -12,12 +12,14 @@ SceneDef BuildParticles() {
 
   Mat floor = Lit("floor", "grid-glow.jpg", 6, 6);
   floor.diffuse = {0.6f, 0.65f, 0.8f};
-  floor.ambient = {0.5f, 0.5f, 0.6f};
+  floor.ambient = {0.3f, 0.3f, 0.38f};
   int m_floor = s.material(floor);
-  int m_chrome = s.material(Lit("chrome", "metal-plate.jpg", 2, 2, "env-chrome.jpg"));
+  Mat chrome = Lit("chrome", "metal-plate.jpg", 2, 2, "env-dark.jpg");
+  chrome.diffuse = {0.45f, 0.45f, 0.5f};  // the part's glow adds most of a second copy on top
+  int m_chrome = s.material(chrome);
   int m_nozzle = s.material(Glow("nozzle", "spark.jpg", {1.0f, 0.7f, 0.4f}));
   int m_orb = s.material(FlareMat("orb", "flare-star.jpg", 7, {1, 1, 1}));
-  Mat halo = Glow("halo", "grid-glow.jpg", {0.35f, 0.5f, 0.9f});
+  Mat halo = Glow("halo", "grid-glow.jpg", {0.18f, 0.26f, 0.5f});
   halo.vtile = -1;  // the glow copies the frame through this scale: -1 keeps it upright
   int m_halo = s.material(halo);
 
@@ -105,7 +107,7 @@ SceneDef BuildParticles() {
       "# sparks in the arena",
       "camerafov=0.95",
       "material(chrome).shine=80",
-      "material(chrome).specular=1,1,1",
+      "material(chrome).specular=0.6,0.6,0.65",
       "material(halo).blend=1",
       "object(fountain0).newparticle=6",
       "object(fountain1).deltavector=0,0,0.22",
