@@ -379,4 +379,19 @@ TEST(Startup, SetsTheGLDefaultsThenTheFrameBufferTextureThenLoads) {
   FreeShow();
 }
 
+// Both are optional entry points of the module: a module without them leaves their variables nil,
+// and start-up goes on without the call instead of jumping to nil.
+TEST(Startup, GoesOnWhenTheModuleLacksQualityAndByteOrder) {
+  FakeWmReset();
+  ASSERT_EQ(chdir(NW_RUN_DIR), 0);
+  BaseDir = Text(std::string(NW_RUN_DIR) + "/");
+  SysTLInit();
+  txSetQuality = nullptr;
+  txSetByteOrder = nullptr;
+  GLRecorderInstall();
+  DemoStartup();
+  EXPECT_EQ(PP, 35);
+  FreeShow();
+}
+
 }  // namespace
