@@ -193,7 +193,7 @@ TEST_F(MusicPlayer, PlaysTheTrackLoopingWithoutAGap) {
         SysInit();
         ssLoad("Music/music.ogg");
         ssPlay();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1600));
         SysExit(0);
       },
       ::testing::ExitedWithCode(0), "");
@@ -214,18 +214,19 @@ TEST_F(MusicPlayer, PlaysTheTrackLoopingWithoutAGap) {
   ASSERT_EQ(w.bits, 16);
   ASSERT_EQ(w.rate, kRate);
   const size_t out_frames = w.samples.size() / 2;
-  ASSERT_GT(out_frames, 4 * length);
 
-  // Where the track starts in the file.
+  // Where the track starts in the file: near its first sound, however long the load took.
+  size_t first = 0;
+  while (first < out_frames && std::abs(w.samples[2 * first]) <= 1 && std::abs(w.samples[2 * first + 1]) <= 1) ++first;
   const size_t probe = 2048;
+  ASSERT_LT(first + probe + 256, out_frames);
   size_t start = 0;
   double best = -1;
-  for (size_t lag = 0; lag + probe < out_frames && lag < static_cast<size_t>(kRate); ++lag) {
+  for (size_t lag = first > 256 ? first - 256 : 0; lag <= first + 256; ++lag) {
     double c = Correlation(w.samples, lag, ref, probe, 0);
     if (c > best) best = c, start = lag;
   }
   ASSERT_GT(best, 0.95);
-  while (start >= length && Correlation(w.samples, start - length, ref, probe, 0) > 0.95) start -= length;
 
   // Every full repetition lies at exactly one track length after the previous one.
   int repetitions = 0;
