@@ -159,6 +159,9 @@ class ShowTest : public ::testing::Test {
     if (dpy_ != nullptr) XCloseDisplay(dpy_);
     StopWindowManager(wm_);
     StopXServer(x_);
+    // A failed run keeps its tree (log, sound file) for a look; a passed one leaves nothing behind.
+    std::error_code ignored;
+    if (!tree_.empty() && !HasFailure()) fs::remove_all(tree_, ignored);
   }
 
   void Start(const std::string& tree, std::vector<std::string> args, int timeoutMs) {
