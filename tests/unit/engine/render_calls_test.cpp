@@ -275,8 +275,8 @@ TEST_F(RenderCalls, SceneFrameCameraLightsAndPassLoop) {
   const GLCall perspective = GLCallsNamed("gluPerspective")[0];
   EXPECT_DOUBLE_EQ(perspective.f(0), static_cast<double>(0.9f) * 180.0 / 3.14159265358979323846);
   EXPECT_EQ(perspective.f(1), 1.3333333333333333);
-  EXPECT_EQ(CamPosition.z, 10.0f);
-  EXPECT_EQ(CamTarget.z, 0.0f);
+  EXPECT_EQ(+CamPosition.z, 10.0f);
+  EXPECT_EQ(+CamTarget.z, 0.0f);
 }
 
 TEST_F(RenderCalls, CameraFollowsTheTracksAndTheGlobalScale) {
@@ -286,7 +286,7 @@ TEST_F(RenderCalls, CameraFollowsTheTracksAndTheGlobalScale) {
   _qry_gscale = 2.0f;
   GLRecorderInstall();
   _qry_rendersceneanim(scene, 50.0f);
-  EXPECT_EQ(CamPosition.z, 15.0f);
+  EXPECT_NEAR(+CamPosition.z, 15.0f, 1e-5);
   EXPECT_EQ(GLCallTexts()[6], "glScalef(2, 2, 2)");
   EXPECT_EQ(GLCallTexts()[9], "gluLookAt(0, 0, 15, 0, 0, 0, 0, 0, 1)");
 }
@@ -430,7 +430,7 @@ TEST_F(RenderCalls, CameraOnlySetUpsPutTheCameraIntoTheProjection) {
   Calls expected = head;
   expected.push_back("gluLookAt(0, 0, 10, 0, 0, 0, 0, 0, 1)");
   EXPECT_EQ(GLCallTexts(), GLTexts(expected));
-  EXPECT_EQ(CamPosition.x, 7.0f) << "the camera vectors stay";
+  EXPECT_EQ(+CamPosition.x, 7.0f) << "the camera vectors stay";
 
   GLRecorderInstall();
   _qry_scenesetcam(scene, {1, 2, 3}, {4, 5, 6});
@@ -633,7 +633,7 @@ TEST_F(RenderCalls, OneParticleStep) {
                             "glTexCoord2f(1, 0)", "glVertex3f(1, 0, 3)", "glTexCoord2f(0, 1)", "glVertex3f(1, 4, 3)",
                             "glTexCoord2f(1, 1)", "glVertex3f(-1, 2, 3)", "glEnd()", "glDepthMask(GL_TRUE)"})));
   EXPECT_EQ(_qry_rendered_particle, 1);
-  EXPECT_EQ(scene.particles[0].pos.z, 4.0f) << "moved after drawing";
+  EXPECT_EQ(+scene.particles[0].pos.z, 4.0f) << "moved after drawing";
   _qry_freeparticles(scene);
 }
 

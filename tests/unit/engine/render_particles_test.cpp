@@ -143,13 +143,13 @@ TEST_F(Particles, WithoutSpreadEveryParticleGetsTheEmittersValues) {
   Step();
   for (int i = 0; i < 50; ++i) {
     const _qry_particle& p = scene.particles[i];
-    EXPECT_EQ(p.color.x, 0.8f);
-    EXPECT_EQ(p.color.y, 0.4f);
-    EXPECT_EQ(p.color.z, 0.2f);
-    EXPECT_EQ(p.velocity.x, 0.5f);
-    EXPECT_EQ(p.velocity.y, -0.25f);
-    EXPECT_EQ(p.velocity.z, 2.0f);
-    EXPECT_EQ(p.pos.x, 1.5f) << "spawned at the emitter, then moved once";
+    EXPECT_EQ(+p.color.x, 0.8f);
+    EXPECT_EQ(+p.color.y, 0.4f);
+    EXPECT_EQ(+p.color.z, 0.2f);
+    EXPECT_EQ(+p.velocity.x, 0.5f);
+    EXPECT_EQ(+p.velocity.y, -0.25f);
+    EXPECT_EQ(+p.velocity.z, 2.0f);
+    EXPECT_EQ(+p.pos.x, 1.5f) << "spawned at the emitter, then moved once";
   }
 }
 
@@ -165,7 +165,7 @@ TEST_F(Particles, SpreadOfPointTwoCoversMinusPointOneToPlusPointZeroNineNineNine
     const _qry_particle& p = scene.particles[i];
     const double offset = static_cast<double>(p.color.x) - 0.8;
     EXPECT_NEAR(offset * 10000, std::round(offset * 10000), 0.05) << "steps of 0.0001";
-    EXPECT_EQ(p.color.y, 0.4f);
+    EXPECT_EQ(+p.color.y, 0.4f);
     low = std::min(low, offset);
     high = std::max(high, offset);
     vlow = std::min(vlow, static_cast<double>(p.velocity.z));
@@ -222,8 +222,8 @@ TEST_F(Particles, EndlessLifeKeepsReplacingTheLastRecord) {
     drawn.push_back(Step());
   }
   EXPECT_EQ(drawn, (std::vector<int>{1, 2, 2, 2}));
-  EXPECT_EQ(scene.particles[0].pos.x, 1.0f);
-  EXPECT_EQ(scene.particles[1].pos.x, 4.0f) << "the newest particle replaced record 1";
+  EXPECT_EQ(+scene.particles[0].pos.x, 1.0f);
+  EXPECT_EQ(+scene.particles[1].pos.x, 4.0f) << "the newest particle replaced record 1";
 }
 
 TEST_F(Particles, SilentEmittersStillAdvanceTheirLiveParticles) {
@@ -313,7 +313,7 @@ TEST_F(Particles, FirstSpawnFromAFreshStart) {
     std::printf("spawn %d: %.4f %.4f %.4f %.4f %.4f %.4f\n", i, p.color.x, p.color.y, p.color.z, p.velocity.x,
                 p.velocity.y, p.velocity.z);
   }
-  EXPECT_NE(scene.particles[0].color.x, scene.particles[1].color.x);
+  EXPECT_NE(+scene.particles[0].color.x, +scene.particles[1].color.x);
 }
 
 std::string SpawnLinesOfAFreshRun() {
