@@ -125,24 +125,24 @@ Canvas Credit(const char* what, const char* detail) {
   float sq = Squeeze(512, 64, 0.5f * 4 / (0.08f * 3));
   TextStyle t;
   t.face = Face::SansBold;
-  t.size = 40;
+  t.size = 46;
   t.xscale = sq;
-  t.spacing = 3;
+  t.spacing = 2;
   t.colour = {1, 1, 1};
-  DrawTextLeft(c, what, 14, 44, t);
-  float x = 14 + TextWidth(what, t) + 18;
-  Line(c, x, 30, x + 26, 30, 2, {0.6f, 0.6f, 0.7f});
+  DrawTextLeft(c, what, 10, 44, t);
+  float x = 10 + TextWidth(what, t) + 14;
+  Line(c, x, 29, x + 20, 29, 3, {0.7f, 0.7f, 0.8f});
   TextStyle d;
-  d.size = 21;
+  d.size = 20;
   d.xscale = sq;
   d.spacing = 1;
   d.colour = {0.75f, 0.78f, 0.85f};
-  DrawTextLeft(c, detail, x + 38, 38, d);
+  DrawTextLeft(c, detail, x + 30, 37, d);
   return c;
 }
 Canvas CreditCode() { return Credit("code", "engine, effects, tools"); }
 Canvas Credit3d() { return Credit("3d", "scenes, cameras, motion"); }
-Canvas CreditGraphics() { return Credit("graphics", "textures, type, logos"); }
+Canvas CreditGraphics() { return Credit("graphics", "textures and type"); }
 Canvas CreditMusic() { return Credit("music", "synthesised note by note"); }
 
 Canvas Greetings() {

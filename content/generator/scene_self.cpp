@@ -24,7 +24,9 @@ SceneDef BuildSelf() {
   screen.depthtest = 0;
   screen.magtype = 1;
   int m_screen = s.material(screen);
-  Mat veil = Glow("veil", "self-glow.jpg", {0.9f, 0.9f, 1.0f});
+  // The feedback adds most of the last frame again every frame, so a backdrop settles at several
+  // times its own brightness: keep it faint.
+  Mat veil = Glow("veil", "self-glow.jpg", {0.12f, 0.11f, 0.14f});
   veil.depthtest = 1;
   int m_veil = s.material(veil);
 
