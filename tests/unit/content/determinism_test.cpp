@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -36,6 +37,34 @@ TEST(ContentDeterminism, SecondRunWritesTheSameBytes) {
       ++compared;
     }
   EXPECT_EQ(compared, 12 + 32 + 1);
+  fs::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// The Windows resources are kept in the source tree (the cross build runs no host tools): they
+// must be exactly what the generator draws now.
+TEST(ContentDeterminism, KeptWindowsPicturesMatchTheirGenerator) {
+  char tmpl[] = "/tmp/nw-winres-XXXXXX";
+  const std::string dir = mkdtemp(tmpl);
+  ASSERT_EQ(std::system((std::string(NW_WINRES_GEN) + " " + dir).c_str()), 0);
+  for (const char* f : {"logo.bmp", "program.ico"}) {
+    const fs::path kept = fs::path(NW_SOURCE_DIR) / "content/win32" / f;
+    ASSERT_TRUE(fs::exists(kept)) << kept;
+    EXPECT_TRUE(Bytes(fs::path(dir) / f) == Bytes(kept)) << f << " is stale: rerun nw_winres_gen content/win32";
+  }
+  const std::string bmp = Bytes(fs::path(dir) / "logo.bmp");
+  ASSERT_GE(bmp.size(), 30u);
+  int32_t w, h;
+  int16_t bits;
+  std::memcpy(&w, bmp.data() + 18, 4);
+  std::memcpy(&h, bmp.data() + 22, 4);
+  std::memcpy(&bits, bmp.data() + 28, 2);
+  EXPECT_EQ(w, 73);
+  EXPECT_EQ(h, 91);
+  EXPECT_EQ(bits, 24);
   fs::remove_all(dir);
 }
 
