@@ -157,6 +157,39 @@ TEST_F(RenderPixels, EnvironmentPassAddsOntoTheObjectAndLeavesTheDepthFunctionAt
   EXPECT_FALSE(glIsEnabled(GL_BLEND));
 }
 
+// Two particles on the same spot add up; the wall in front of a third hides it.
+TEST_F(RenderPixels, ParticlesAddUpAndRespectDepthWithoutWritingIt) {
+  AddWall(r.AddMaterial({0.2f, 0.2f, 0.2f}), 1, 2);  // covers the centre of the view
+  const GLuint white = SolidTexture(255, 255, 255);
+  const int dim = r.AddMaterial({0, 0, 0});
+  for (_qry_vector centre : {_qry_vector{0, 0, 2.5f}, _qry_vector{-1, 0, 0}}) {
+    const int o = AddWall(dim, 0.1f, 0);
+    r.objects[o].visible = 0;  // emitters emit whether or not they are drawn
+    r.objects[o].center = centre;
+    _qry_particleblock& e = r.objects[o].particle;
+    e.particleenabled = 1;
+    e.newparticle = centre.z > 0 ? 2 : 1;
+    e.color = {0.25f, 0.125f, 0.5f};
+    e.power = 10;
+    e.deltapower = 1;
+    e.size = 0.5f;
+    e.particle_texture_id = static_cast<int32_t>(white);
+  }
+  _qry_scene& scene = r.Link();
+  _qry_genparticles(scene, 4);
+  _qry_clear();
+  _qry_rendersceneanim(scene, 0);
+  _qry_renderparticles(scene, 0);
+  EXPECT_EQ(_qry_rendered_particle, 3);
+  const int above = kHeight / 2 + 120;  // z = 2.5 in the plane x = 0 lies above the wall
+  ExpectPixel(GLContextPixel(kWidth / 2, above), 128, 64, 255);
+  ExpectPixel(GLContextPixel(kWidth / 2, kHeight / 2), 51, 51, 51);
+  GLboolean mask = GL_FALSE;
+  glGetBooleanv(GL_DEPTH_WRITEMASK, &mask);
+  EXPECT_EQ(mask, GL_TRUE) << "the step leaves depth writing on";
+  _qry_freeparticles(scene);
+}
+
 // The frame-buffer texture takes the lower-left square of the frame: 256 up to a height of 512.
 class FrameBufferPixels : public ::testing::TestWithParam<std::pair<int, int>> {
  protected:
