@@ -55,12 +55,25 @@ const T* TakeKeys(Reader& r, int32_t count) {
 // stand, and an index past the vertices would read outside the buffer.
 template <typename T>
 void CheckIndices(const Reader& r, const void* indices, int64_t count, int32_t vertex_count) {
+  // Eight lanes of "some index is too large", so that no step waits for the one before it and the
+  // check runs at the speed of reading memory.
+  if (uint64_t(vertex_count) > uint64_t(T(~T(0)))) return;  // every index of this width fits
   const uint8_t* p = static_cast<const uint8_t*>(indices);
-  for (int64_t i = 0; i < count; i++) {
+  const T limit = T(vertex_count);
+  T bad[8] = {};
+  int64_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    T v[8];
+    std::memcpy(v, p + i * int64_t(sizeof(T)), sizeof v);
+    for (int k = 0; k < 8; k++) bad[k] |= T(v[k] >= limit);
+  }
+  for (; i < count; i++) {
     T v;
     std::memcpy(&v, p + i * int64_t(sizeof(T)), sizeof(T));
-    if (int64_t(v) >= vertex_count) Damaged(r);
+    bad[0] |= T(v >= limit);
   }
+  for (T b : bad)
+    if (b) Damaged(r);
 }
 
 void CopyFixedPart(_qry_object& o, const _qry_objectfile& f) {

@@ -342,4 +342,49 @@ TEST_F(SceneFileTest, DamagedFilesAreRefusedWithOneMessage) {
   }
 }
 
+// Indices deep inside longer meshes are checked as well as those at the end.
+TEST_F(SceneFileTest, EveryIndexOfALongerMeshIsChecked) {
+  SceneFixture f;
+  f.scene.name = Text("fan");
+  f.materials.push_back(FixtureMaterial("m", 0));
+  AddFixtureObject(f, "fan", 20, false, false, false, 0, 0, 0, 0);  // 20 strip indices, 18 faces
+  SetFixtureLights(f);
+  for (_qry_light& l : f.scene.lights) l.position_key_count = 0;
+  f.Link();
+  _qry_save(f.scene, "fan.qry");
+  const std::vector<uint8_t> good = ReadBytes("fan.qry");
+  const size_t strips = 290 + 854 + 698, faces = strips + 20 * 2 + 20 * 12;
+  const struct {
+    size_t offset;
+    uint32_t value;
+    bool wide, loads;
+  } cases[] = {
+      {strips + 2 * 12, 19, false, true}, {strips + 2 * 12, 20, false, false}, {strips + 2 * 3, 0xffff, false, false},
+      {faces + 4 * 40, 19, true, true},   {faces + 4 * 40, 20, true, false},   {faces + 4 * 5, 0xffffffff, true, false},
+      {faces + 4 * 53, 20, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.offset);
+    std::vector<uint8_t> bytes = good;
+    if (c.wide) {
+      PutAt<uint32_t>(bytes, c.offset, c.value);
+    } else {
+      PutAt<uint16_t>(bytes, c.offset, uint16_t(c.value));
+    }
+    WriteBytes("fan.qry", bytes);
+    if (c.loads) {
+      _qry_scene s{};
+      _qry_load(s, "fan.qry");
+      _qry_free(s);
+    } else {
+      EXPECT_EXIT(
+          {
+            _qry_scene s{};
+            _qry_load(s, "fan.qry");
+          },
+          ::testing::ExitedWithCode(1), "box: Scene file \\(fan.qry\\) is damaged or truncated\\.");
+    }
+  }
+}
+
 }  // namespace
