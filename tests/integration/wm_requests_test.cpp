@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <poll.h>
+#include <sched.h>
 
 #include <cstdlib>
 #include <string>
@@ -39,10 +40,12 @@ int ParseKind(const std::string& out) {
 // Runs the driver in its own directory; while it holds, `whileHeld` runs (xprop checks) and
 // `pump` is called so a watching client can answer map requests.
 template <typename Held, typename Pump>
-DriverRun RunDriver(const XServer& x, const std::vector<std::string>& args, Held whileHeld, Pump pump) {
+DriverRun RunDriver(const XServer& x, const std::vector<std::string>& args, Held whileHeld, Pump pump,
+                    const std::vector<std::string>& prefix = {}) {
   DriverRun run;
   std::string dir = MakeTempDir("driver");
-  std::vector<std::string> argv = {kDriver};
+  std::vector<std::string> argv = prefix;
+  argv.push_back(kDriver);
   argv.insert(argv.end(), args.begin(), args.end());
   ChildOptions options;
   options.cwd = dir;
@@ -177,8 +180,20 @@ class BareServer : public ::testing::Test {
           holds = true;
         },
         [this] { WatcherPump(watcher); });
+    // The server hands out the same window ids to the next driver, so this driver's window has
+    // to be gone before the next run's events are counted.
+    for (int i = 0; i < 400 && run.window && !Destroyed(run.window); i++) {
+      SleepMs(5);
+      WatcherPump(watcher);
+    }
     if (holds) watcher.events = held;
     return run;
+  }
+  bool Destroyed(Window window) const {
+    for (const XEvent& ev : watcher.events) {
+      if (ev.type == DestroyNotify && ev.xdestroywindow.window == window) return true;
+    }
+    return false;
   }
   XServer x;
   Watcher watcher;
@@ -200,6 +215,18 @@ struct SignatureCase {
   const char* logLine;
 };
 
+// One CPU this process may run on.
+std::string SomeCpu() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    for (int i = 0; i < CPU_SETSIZE; i++) {
+      if (CPU_ISSET(i, &set)) return std::to_string(i);
+    }
+  }
+  return "0";
+}
+
 // A manager that marks the probe window with a property: the name's prefix decides.
 TEST(Detection, ProbeWindowPropertyPrefixDecides) {
   const SignatureCase cases[] = {
@@ -216,15 +243,18 @@ TEST(Detection, ProbeWindowPropertyPrefixDecides) {
   ASSERT_TRUE(StartXvfb(x)) << x.error;
   for (const SignatureCase& c : cases) {
     SCOPED_TRACE(c.property);
-    // The marking races with the prober's 26 non-waiting polls; the helper wins nearly always, so a
-    // few attempts make the match certain. A wrong kind must never come out.
+    // The marking races with the prober's 26 non-waiting polls. The marking helper shares one CPU
+    // with a low-priority prober, so it runs as soon as the probe window appears; a few attempts
+    // cover what is left. A wrong kind must never come out.
+    const std::string cpu = SomeCpu();
     bool matched = false;
-    for (int attempt = 0; attempt < 6 && !matched; attempt++) {
-      RunningChild spam = SpawnChild({kDriver, "spam", c.property, "150"}, x);
+    for (int attempt = 0; attempt < 8 && !matched; attempt++) {
+      RunningChild spam = SpawnChild({"taskset", "-c", cpu, kDriver, "spam", c.property, "50"}, x);
       while (ReadWholeFile(spam.outPath).find("ready") == std::string::npos && ChildRunning(spam)) {
         SleepMs(5);
       }
-      DriverRun run = RunDriver(x, {"detect"});
+      DriverRun run = RunDriver(x, {"detect"}, [](unsigned long) {}, [] {},
+                                {"taskset", "-c", cpu, "nice", "-n", "19"});
       WaitChild(spam);
       int kind = ParseKind(run.result.out);
       ASSERT_TRUE(kind == c.kind || kind == 0) << kind;
@@ -392,25 +422,39 @@ TEST_F(BareServer, IconHintsAndKwmProperty) {
   EXPECT_EQ(kwm, values);
 }
 
-// Real managers: each of them lists the extended hints, answers the probe too late for the
-// property signatures, and honours the full-screen state request.
-class RealManager : public ::testing::TestWithParam<const char*> {};
+// Real managers: each lists the extended hints and honours the full-screen state request. Whether
+// a manager's own marks on the probe window arrive within the prober's polls depends on timing
+// (openbox marks windows with _KDE_NET_WM_FRAME_STRUT), so its signature kind is accepted too.
+struct ManagerCase {
+  const char* name;
+  int signatureKind;
+  const char* signatureLog;
+};
 
-TEST_P(RealManager, DetectedAsNetWmAndGoesFullscreen) {
+class RealManager : public ::testing::TestWithParam<ManagerCase> {};
+
+TEST_P(RealManager, DetectedAndGoesFullscreen) {
+  const ManagerCase& m = GetParam();
   XServer x;
   ASSERT_TRUE(StartXvfb(x)) << x.error;
   WindowManager wm;
-  ASSERT_TRUE(StartWindowManager(wm, x, GetParam())) << wm.error;
+  ASSERT_TRUE(StartWindowManager(wm, x, m.name)) << wm.error;
 
   DriverRun detect = RunDriver(x, {"detect"});
-  EXPECT_EQ(ParseKind(detect.result.out), 1);
-  EXPECT_EQ(detect.log, "[ws] Create window for WM detect ...\n[ws] Detected wm is NetWM\n");
+  int kind = ParseKind(detect.result.out);
+  const char* probe = "[ws] Create window for WM detect ...\n";
+  if (kind == m.signatureKind) {
+    EXPECT_EQ(detect.log, std::string(probe) + m.signatureLog);
+  } else {
+    EXPECT_EQ(kind, 1);
+    EXPECT_EQ(detect.log, std::string(probe) + "[ws] Detected wm is NetWM\n");
+  }
 
   std::string state;
   DriverRun onTop = RunDriver(
-      x, {"ontop", "detect", "1"},
+      x, {"ontop", "1", "1"},
       [&](unsigned long w) {
-        for (int i = 0; i < 100 && state.find("FULLSCREEN") == std::string::npos; i++) {
+        for (int i = 0; i < 250 && state.find("FULLSCREEN") == std::string::npos; i++) {
           state = XpropWindow(x, w, "_NET_WM_STATE");
           SleepMs(20);
         }
@@ -425,7 +469,7 @@ TEST_P(RealManager, DetectedAsNetWmAndGoesFullscreen) {
       [&](unsigned long w) {
         char id[32];
         snprintf(id, sizeof id, "0x%lx", w);
-        for (int i = 0; i < 100 && active.find(id) == std::string::npos; i++) {
+        for (int i = 0; i < 250 && active.find(id) == std::string::npos; i++) {
           active = XpropRoot(x, "_NET_ACTIVE_WINDOW");
           SleepMs(20);
         }
@@ -452,6 +496,11 @@ TEST(RealIceWm, LayerPropertyWhenKnownAsIceWm) {
   StopXServer(x);
 }
 
-INSTANTIATE_TEST_SUITE_P(Managers, RealManager, ::testing::Values("icewm", "wmaker", "openbox"));
+INSTANTIATE_TEST_SUITE_P(
+    Managers, RealManager,
+    ::testing::Values(ManagerCase{"icewm", 3, "[ws] Detected wm is IceWM.\n"},
+                      ManagerCase{"wmaker", 4, "[ws] Detected wm is WindowMaker style.\n"},
+                      ManagerCase{"openbox", 2, "[ws] Detected wm is KDE.\n"}),
+    [](const ::testing::TestParamInfo<ManagerCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

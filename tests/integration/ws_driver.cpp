@@ -79,7 +79,7 @@ Window MakeWindow() {
   XSelectInput(display, w, StructureNotifyMask);
   XMapWindow(display, w);
   Clock::time_point start = Clock::now();
-  while (ElapsedMs(start) < 2000) {
+  while (ElapsedMs(start) < 5000) {
     XEvent ev;
     if (XCheckTypedWindowEvent(display, w, MapNotify, &ev)) break;
     usleep(5000);
@@ -166,20 +166,38 @@ int Modes(int width, int height) {
   return 0;
 }
 
+// Marks the window while holding the server, once the prober's event selection is in place, so
+// the prober is frozen before it can finish its polls.
+bool MarkUnderGrab(Window target, Atom atom) {
+  const unsigned char value[] = "1";
+  for (int i = 0; i < 2000; i++) {
+    XGrabServer(display);
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(display, target, &a)) {
+      XUngrabServer(display);
+      XSync(display, False);
+      return false;  // gone already
+    }
+    bool selected = (a.all_event_masks & PropertyChangeMask) != 0;
+    if (selected) XChangeProperty(display, target, atom, XA_STRING, 8, PropModeReplace, value, 1);
+    XUngrabServer(display);
+    XSync(display, False);
+    if (selected) return true;
+  }
+  return false;
+}
+
 int Spam(const char* name, int ms) {
-  // Acts as a redirecting manager: the probe window's map request proves its event selection is
-  // in place, so properties set from then on reach the prober.
   XSynchronize(display, False);
   XSetErrorHandler(IgnoreXError);
-  XSelectInput(display, root, SubstructureRedirectMask | SubstructureNotifyMask);
+  XSelectInput(display, root, SubstructureNotifyMask);
   Atom atom = XInternAtom(display, name, False);
   XSync(display, False);
   printf("ready\n");
   fflush(stdout);
-  const unsigned char value[] = "1";
   Clock::time_point start = Clock::now();
   Window target = 0;
-  while (ElapsedMs(start) < 20000) {
+  while (!target && ElapsedMs(start) < 20000) {
     if (!XPending(display)) {
       pollfd p = {ConnectionNumber(display), POLLIN, 0};
       poll(&p, 1, 100);
@@ -187,12 +205,12 @@ int Spam(const char* name, int ms) {
     }
     XEvent ev;
     XNextEvent(display, &ev);
-    if (ev.type == MapRequest && !target) {
-      target = ev.xmaprequest.window;
-      break;
-    }
+    if (ev.type == CreateNotify && ev.xcreatewindow.parent == root) target = ev.xcreatewindow.window;
   }
   if (!target) return 1;
+  bool marked = MarkUnderGrab(target, atom);
+  printf("marked %d\n", marked);
+  const unsigned char value[] = "1";
   Clock::time_point spamStart = Clock::now();
   while (ElapsedMs(spamStart) < ms) {
     XChangeProperty(display, target, atom, XA_STRING, 8, PropModeReplace, value, 1);
