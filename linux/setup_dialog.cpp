@@ -54,10 +54,26 @@ GtkWidget* Frame(const char* name, GtkShadowType shadow) {
 
 void PackFlat(GtkWidget* box, GtkWidget* child) { gtk_box_pack_start(GTK_BOX(box), child, FALSE, FALSE, 0); }
 
-// A label created empty and then given its text with the underline parsed; returns the underlined
-// key (lower case), which the accelerators use.
+// A label created empty and then given its text with the underlined letter marked; returns that
+// letter's key (lower case), which the accelerators use. The underline is drawn through a pattern:
+// the toolkit's own underline parsing would also make the letter a mnemonic, whose handling comes
+// before the accelerators and would take their keys.
 guint ParsedLabel(GtkWidget* label, const char* text) {
-  return gdk_keyval_to_lower(gtk_label_parse_uline(GTK_LABEL(label), text));
+  std::string shown, pattern;
+  guint key = 0;
+  for (const char* c = text; *c; ++c) {
+    if (*c == '_' && c[1] && !key) {
+      key = gdk_keyval_to_lower(gdk_unicode_to_keyval(static_cast<unsigned char>(c[1])));
+      shown += *++c;
+      pattern += '_';
+      continue;
+    }
+    shown += *c;
+    pattern += ' ';
+  }
+  gtk_label_set_text(GTK_LABEL(label), shown.c_str());
+  gtk_label_set_pattern(GTK_LABEL(label), pattern.c_str());
+  return key;
 }
 
 struct Button {
