@@ -335,3 +335,21 @@ TEST(ParticleRuns, EveryRunStartsTheSameSequence) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ParticlePool, CountWithoutAPossibleSizeIsFatal) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (int32_t count : {-1, 0x7fffffff}) {
+    SCOPED_TRACE(count);
+    _qry_scene scene{};
+    EXPECT_EXIT(
+        {
+          FakeWmReset();
+          _qry_genparticles(scene, count);
+        },
+        testing::ExitedWithCode(1), "Quarry: particle pool of " + std::to_string(count) + " particles cannot be allocated");
+  }
+}
+
+}  // namespace
