@@ -117,6 +117,15 @@ std::string PixelAt(const XServer& x, const std::string& png, int px, int py) {
   return std::regex_search(r.out, m, std::regex("#[0-9A-F]{6}")) ? m.str() : r.out;
 }
 
+bool PointerGrabbed(const XServer& x) {
+  Display* dpy = XOpenDisplay(x.display.c_str());
+  if (!dpy) return false;
+  int r = XGrabPointer(dpy, DefaultRootWindow(dpy), False, 0, GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+  if (r == GrabSuccess) XUngrabPointer(dpy, CurrentTime);
+  XCloseDisplay(dpy);
+  return r == AlreadyGrabbed;
+}
+
 std::string ShotPath(const std::string& name) { return std::string(NW_BINARY_DIR) + "/frontend-" + name + ".png"; }
 
 class Frontend : public ::testing::Test {
@@ -341,6 +350,64 @@ TEST_F(Frontend, OnTopRequestFollowsTheDetectedManager) {
   }
 }
 
+// A display name with a host part counts as remote; "unix:N" has one and still reaches the local
+// server. Fullscreen then means the undecorated desktop-sized window only; windowed offers every
+// size and preselects 320x200.
+TEST_F(Frontend, RemoteDisplayFullscreenAndWindowed) {
+  XServer remote = x_;
+  remote.display = "unix" + x_.display;
+  ProbeRun full = StartProbe(remote, {}, "fe_remote_full");
+  unsigned long dialog = FindWindow(x_, kDialogName);
+  ASSERT_NE(dialog, 0u);
+  Keys(x_, dialog, {"Return"});
+  ASSERT_TRUE(full.WaitOut("size 1024 768")) << full.Out() << full.Log();
+  EXPECT_FALSE(PointerGrabbed(x_));
+  unsigned long window = FindWindow(x_, kProbeTitle);
+  ASSERT_NE(window, 0u);
+  Geometry g = WindowGeometry(x_, window);
+  EXPECT_EQ(g.x, 0);
+  EXPECT_EQ(g.y, 0);
+  SendDeleteWindow(x_, window);  // nothing else ends it: the keyboard is not grabbed
+  EXPECT_EQ(WaitChild(full.child).status, 0);
+  std::string log = full.Log();
+  EXPECT_NE(log.find("=> REMOTE display.\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("[wm] Mode: 1024x768 0.00Hz\n[wm] Fullscreen: 1\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("[wm] Change video mode"), std::string::npos);
+
+  ProbeRun windowed = StartProbe(remote, {}, "fe_remote_windowed");
+  dialog = FindWindow(x_, kDialogName);
+  ASSERT_NE(dialog, 0u);
+  Keys(x_, dialog, {"alt+f", "Return"});
+  ASSERT_TRUE(windowed.WaitOut("size 320 200")) << windowed.Out() << windowed.Log();
+  window = FindWindow(x_, kProbeTitle);
+  ASSERT_NE(window, 0u);
+  SendDeleteWindow(x_, window);
+  EXPECT_EQ(WaitChild(windowed.child).status, 0);
+}
+
+// Another client holds the pointer: the full-screen grab gives up after its bound with a message.
+TEST_F(Frontend, PointerGrabThatNeverSucceedsEndsWithAMessageAndStatusOne) {
+  Display* holder = XOpenDisplay(x_.display.c_str());
+  ASSERT_NE(holder, nullptr);
+  Window w = XCreateSimpleWindow(holder, DefaultRootWindow(holder), 0, 0, 16, 16, 0, 0, 0);
+  XMapWindow(holder, w);
+  XSync(holder, False);
+  ASSERT_EQ(XGrabPointer(holder, w, False, 0, GrabModeAsync, GrabModeAsync, None, None, CurrentTime), GrabSuccess);
+  XSync(holder, False);
+  ProbeRun run = StartProbe(x_, {"--grab-timeout", "500"}, "fe_grab");
+  unsigned long dialog = FindWindow(x_, kDialogName);
+  ASSERT_NE(dialog, 0u);
+  Keys(x_, dialog, {"Return"});
+  unsigned long box = FindWindow(x_, kBoxName);
+  ASSERT_NE(box, 0u) << run.Log();
+  Keys(x_, box, {"Return"});
+  ChildResult r = WaitChild(run.child);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out.find("size "), std::string::npos);  // wmInit never returned
+  EXPECT_EQ(run.Log().find("[wm] Done."), std::string::npos);
+  XCloseDisplay(holder);
+}
+
 // ---- full screen with a real video-mode switch
 
 namespace {
@@ -361,14 +428,6 @@ ModeLine CurrentMode(const XServer& x) {
   return m;
 }
 
-bool PointerGrabbedByAnother(const XServer& x) {
-  Display* dpy = XOpenDisplay(x.display.c_str());
-  if (!dpy) return false;
-  int r = XGrabPointer(dpy, DefaultRootWindow(dpy), False, 0, GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
-  if (r == GrabSuccess) XUngrabPointer(dpy, CurrentTime);
-  XCloseDisplay(dpy);
-  return r == AlreadyGrabbed;
-}
 }  // namespace
 
 TEST(FrontendXorg, FullscreenSwitchesTheModeHoldsGrabsAndRestores) {
@@ -397,7 +456,7 @@ TEST(FrontendXorg, FullscreenSwitchesTheModeHoldsGrabsAndRestores) {
   ModeLine during = CurrentMode(x);
   EXPECT_EQ(during.width, 640);
   EXPECT_EQ(during.height, 480);
-  EXPECT_TRUE(PointerGrabbedByAnother(x));
+  EXPECT_TRUE(PointerGrabbed(x));
   Keys(x, 0, {"Escape"});
   ChildResult r = WaitChild(run.child);
   EXPECT_EQ(r.status, 0) << r.out;
