@@ -10,10 +10,11 @@ SceneDef BuildSelf() {
   s.znear = 1;
   s.zfar = 600;
 
-  // Material 0: its diffuse colour also tints each generation of the feedback trail, so it stays
-  // a little below one in every channel and the trail fades over a few dozen frames.
+  // Material 0: its diffuse colour also tints each generation of the feedback trail. Whatever is
+  // still in the picture settles at 1 / (1 - colour) times its own brightness, so every channel
+  // stays well below one and the trail fades within a dozen frames.
   Mat trail = Lit("trail", "crystal.jpg", 1, 1, "env-dark.jpg");
-  trail.diffuse = {0.84f, 0.78f, 0.94f};
+  trail.diffuse = {0.76f, 0.70f, 0.82f};
   trail.specular = {0.9f, 0.9f, 1.0f};
   trail.shine = 64;
   int m_trail = s.material(trail);
@@ -26,7 +27,7 @@ SceneDef BuildSelf() {
   int m_screen = s.material(screen);
   // The feedback adds most of the last frame again every frame, so a backdrop settles at several
   // times its own brightness: keep it faint.
-  Mat veil = Glow("veil", "self-glow.jpg", {0.12f, 0.11f, 0.14f});
+  Mat veil = Glow("veil", "self-glow.jpg", {0.05f, 0.045f, 0.06f});
   veil.depthtest = 1;
   int m_veil = s.material(veil);
 
@@ -97,7 +98,7 @@ SceneDef BuildSelf() {
   s.cfg = {
       "# the sculpture that meets itself",
       "camerafov=0.9",
-      "material(trail).diffuse=0.84,0.78,0.94",
+      "material(trail).diffuse=0.76,0.7,0.82",
       "material(core).shine=90",
       "material(ring).specular=1,1,1",
       "material(veil).blend=1",

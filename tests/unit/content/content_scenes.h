@@ -2,6 +2,7 @@
 // What the show asks of each scene: its file, the engine frames its part plays, its particle pool
 // and whether the part draws flares and particles.
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,3 +22,5 @@ inline const std::vector<std::string> kSequenceImages = {
     "kdlogo.tga", "difuse-light-blue.jpg", "interlaci.jpg", "keret.jpg", "nightwane.jpg", "endlogo.jpg",
     "code.jpg",   "3d.jpg",                "gfx.jpg",       "music.jpg", "gracs.jpg",
 };
+
+inline void PrintTo(const ShowScene& s, std::ostream* os) { *os << s.name; }

@@ -41,6 +41,12 @@ class ContentScene : public ::testing::TestWithParam<ShowScene> {
   _qry_scene scene{};
 };
 
+// Fields of the packed scene records are read by value: a reference to one may be misaligned.
+template <class T>
+T Val(T v) {
+  return v;
+}
+
 bool IsPowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
 
 void ExpectImage(const std::string& file) {
@@ -60,9 +66,9 @@ TEST_P(ContentScene, CameraTracksCoverEveryFrameThePartPlays) {
   ASSERT_GT(scene.camera_target_key_count, 1);
   for (const _qry_keyvector* k : {scene.camera_position_keys, scene.camera_target_keys}) {
     int count = k == scene.camera_position_keys ? scene.camera_position_key_count : scene.camera_target_key_count;
-    EXPECT_LE(k[0].frame, s.first_frame);
-    EXPECT_GE(k[count - 1].frame, s.last_frame);
-    for (int i = 1; i < count; ++i) EXPECT_LT(k[i - 1].frame, k[i].frame);
+    EXPECT_LE(Val(k[0].frame), s.first_frame);
+    EXPECT_GE(Val(k[count - 1].frame), s.last_frame);
+    for (int i = 1; i < count; ++i) EXPECT_LT(Val(k[i - 1].frame), Val(k[i].frame));
   }
   // The camera never sits on its target (the view would have no direction).
   for (int f = s.first_frame; f <= s.last_frame; f += 7) {
@@ -77,8 +83,8 @@ TEST_P(ContentScene, MeshesIndexOnlyTheirOwnVerticesAndMaterials) {
   bool strip = false;
   for (int i = 0; i < scene.object_count; ++i) {
     const _qry_object& o = scene.objects[i];
-    ASSERT_GE(o.material, 0);
-    ASSERT_LT(o.material, scene.material_count) << o.name.str();
+    ASSERT_GE(Val(o.material), 0);
+    ASSERT_LT(Val(o.material), scene.material_count) << o.name.str();
     if (o.vertex_count > 0) {
       EXPECT_TRUE(o.has_normals) << o.name.str();
       EXPECT_TRUE(o.has_texcoords) << o.name.str();
@@ -146,9 +152,9 @@ TEST_P(ContentScene, FlaresAndEmittersWherePartDrawsThem) {
     }
     if (o.particle.particleenabled) {
       ++emitters;
-      EXPECT_GT(o.particle.newparticle, 0);
-      EXPECT_GT(o.particle.power, 0);
-      EXPECT_GT(o.particle.deltapower, 0);
+      EXPECT_GT(Val(o.particle.newparticle), 0);
+      EXPECT_GT(Val(o.particle.power), 0);
+      EXPECT_GT(Val(o.particle.deltapower), 0);
       // Live particles at once must fit the pool, or the pool's last record keeps being replaced.
     }
   }
@@ -183,8 +189,8 @@ TEST_P(ContentScene, LastDrawnObjectLeavesTheOverlaysAPlainState) {
   EXPECT_FALSE(m.receivelight) << o.name.str();
   EXPECT_FALSE(o.backfacecull) << o.name.str();
   EXPECT_FALSE(m.envmap) << o.name.str();
-  EXPECT_EQ(m.utile, 1.0f) << o.name.str();
-  EXPECT_EQ(std::fabs(m.vtile), 1.0f) << o.name.str();
+  EXPECT_EQ(Val(m.utile), 1.0f) << o.name.str();
+  EXPECT_EQ(std::fabs(Val(m.vtile)), 1.0f) << o.name.str();
 }
 
 INSTANTIATE_TEST_SUITE_P(Show, ContentScene, ::testing::ValuesIn(kShowScenes),

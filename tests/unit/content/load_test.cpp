@@ -78,12 +78,13 @@ TEST_P(ContentLoad, LoadsWithTexturesAndDrawsEveryPartOfItsPart) {
   if (s.pool) _qry_genparticles(scene, s.pool);
   if (s.name == "particles")
     for (int i = 0; i < scene.object_count; ++i)
-      for (float& c : scene.objects[i].flare_color) c = 1;
+      for (int c = 0; c < 3; ++c) scene.objects[i].flare_color[c] = 1;
 
   for (int i = 0; i < scene.material_count; ++i) {
     const _qry_material& m = scene.materials[i];
-    if (m.textured) EXPECT_NE(m.texture_id, 0) << m.name.str();
-    if (m.envmap) EXPECT_NE(m.envmap_texture_id, 0) << m.name.str();
+    const int32_t texture = m.texture_id, envmap = m.envmap_texture_id;
+    if (m.textured) EXPECT_NE(texture, 0) << m.name.str();
+    if (m.envmap) EXPECT_NE(envmap, 0) << m.name.str();
   }
 
   for (int step = 0; step <= 4; ++step) {
