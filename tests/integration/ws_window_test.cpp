@@ -310,6 +310,91 @@ TEST_F(WsWindow, ShowMapsRaisedAndHideUnmaps) {
   EXPECT_EQ(a.map_state, IsUnmapped);
 }
 
+// ---- the operations nothing in the program calls
+
+TEST_F(WsWindow, MoveWindowPlacesAgainstTheEdgesAndReports) {
+  Create(-1, -1, 7, 1 | wsStyleMapped);
+  wsMoveWindow(&win_, 1, -2, -1);
+  EXPECT_EQ(win_.x, 1024 - 640);  // unlike creation, the far edge has no extra pixel
+  EXPECT_EQ(win_.y, 384 - 240);
+  EXPECT_EQ(win_.sizeHints.flags, 0x204);
+  wsMoveWindow(&win_, 0, -2, 7);
+  EXPECT_EQ(win_.x, -2);
+  EXPECT_EQ(win_.y, 7);
+  ASSERT_EQ(calls.moves.size(), 2u);
+  EXPECT_EQ(calls.moves[1], std::vector<int32_t>({-2, 7, 640, 480}));
+}
+
+TEST_F(WsWindow, ResizeWritesHintsWithTheFixedSizesOfTheStyle) {
+  Create(-1, -1, 7, 1 | wsStyleMinSize | wsStyleMaxSize | wsStyleMapped);
+  wsResizeWindow(&win_, 320, 200);
+  EXPECT_EQ(win_.sizeHints.flags, 0x20C | PMinSize | PMaxSize);
+  EXPECT_EQ(win_.sizeHints.min_width, 320);
+  EXPECT_EQ(win_.sizeHints.max_height, 200);
+  ASSERT_EQ(calls.moves.size(), 1u);
+  EXPECT_EQ(calls.moves[0][2], 320);
+  XWindowAttributes a;
+  XGetWindowAttributes(display, win_.xid, &a);
+  EXPECT_EQ(a.width, 320);
+}
+
+TEST_F(WsWindow, ToggleFullscreenTakesTheDesktopAndComesBack) {
+  Create(-1, -1, 7, 1 | wsStyleMapped);
+  wsToggleFullscreen(&win_);
+  EXPECT_EQ(win_.fullscreen, 1);
+  EXPECT_EQ(win_.width, 1024);
+  EXPECT_EQ(win_.height, 768);
+  EXPECT_EQ(win_.savedX, 192);
+  EXPECT_EQ(Prop(win_.xid, "_MOTIF_WM_HINTS"), "_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x3, 0x0, 0x0, 0x0, 0x0");
+  wsToggleFullscreen(&win_);
+  EXPECT_EQ(win_.fullscreen, 0);
+  EXPECT_EQ(win_.x, 192);
+  EXPECT_EQ(win_.width, 640);
+  EXPECT_EQ(Prop(win_.xid, "_MOTIF_WM_HINTS"), "_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x3, 0x3e, 0x1, 0x0, 0x0");
+}
+
+TEST_F(WsWindow, ScreenSaverIsSwitchedOffAndBack) {
+  int timeout = 0, interval = 0, blanking = 0, exposures = 0;
+  XSetScreenSaver(display, 600, 30, DefaultBlanking, DefaultExposures);
+  wsDisableScreenSaver(display);
+  XGetScreenSaver(display, &timeout, &interval, &blanking, &exposures);
+  EXPECT_EQ(timeout, 0);
+  wsRestoreScreenSaver(display);
+  XGetScreenSaver(display, &timeout, &interval, &blanking, &exposures);
+  EXPECT_EQ(timeout, 600);
+  EXPECT_EQ(ReadWholeFile(logPath).find("DPMS"), std::string::npos);  // Xvfb has no DPMS
+}
+
+TEST_F(WsWindow, RedrawTextBoxCursorAndTheSmallOperations) {
+  Create(-1, -1, 7, 1 | wsStyleMapped);
+  wsRedrawWindow(&win_);
+  EXPECT_EQ(calls.states, std::vector<int32_t>({128}));
+  EXPECT_EQ(wsTextBoxWidth(&win_, "no font"), 20);
+  wsDrawTextBox(&win_, 4, 4, "no font", 1, 2);
+  wsSetCursor(&win_, 0);
+  EXPECT_NE(win_.cursor, 0u);
+  wsSetCursor(&win_, 1);
+  EXPECT_EQ(win_.cursor, 0u);
+  wsSetTitle(&win_, "renamed");
+  EXPECT_EQ(Prop(win_.xid, "WM_NAME"), "WM_NAME(STRING) = \"renamed\"");
+  wsSetBackground(&win_, 0x123456);
+  wsIconifyWindow(win_.xid);
+  EXPECT_EQ(wsReady(), 1);
+  XSync(display, False);
+}
+
+TEST_F(WsWindow, StoppingTheEventLoopShrinksTheFirstWindow) {
+  Create(-1, -1, 7, 1 | wsStyleMapped);
+  wsStopEventLoop();
+  EXPECT_EQ(win_.width, 32);
+  EXPECT_EQ(win_.height, 32);
+  XEvent e = Event(MapNotify);
+  EXPECT_EQ(wsDispatchEvent(display, &e, nullptr), 1);
+  wsEventLoop();  // returns at once: the flag is clear
+  XSynchronize(display, True);
+  wsEventLoopRunning = 1;
+}
+
 // ---- screens of other depths, each in a process of its own: the display state is process-wide.
 
 namespace {
