@@ -230,20 +230,14 @@ class ShowTest : public ::testing::Test {
     return 0;
   }
 
-  // Defaults, but windowed 640x480: the windowed list preselects the screen's 1024x768, two steps
-  // up is 640x480. The resolution entry is focused with a click: GTK 2 gives Alt+E to the label's
-  // mnemonic before the accelerator.
+  // The defaults, but windowed 640x480: the windowed list preselects the screen's 1024x768; in the
+  // resolution entry (Alt+E) two steps up is 640x480.
   void AnswerDialog() {
     const Window dialog = FindWindow(kDialogTitle, 60000);
     ASSERT_NE(dialog, 0u) << "no setup dialog";
     WaitViewable(dialog);
-    const std::string id = std::to_string(dialog);
-    Xdo({"windowfocus", "--sync", id});
-    Xdo({"key", "alt+f"});
-    SleepMs(200);
-    Xdo({"mousemove", "--window", id, "240", "22", "click", "1"});
-    SleepMs(200);
-    Xdo({"key", "--delay", "150", "Up", "Up"});
+    Xdo({"windowfocus", "--sync", std::to_string(dialog)});
+    Xdo({"key", "--delay", "150", "alt+f", "alt+e", "Up", "Up"});
     SleepMs(300);
     Xdo({"key", "alt+r"});
   }
