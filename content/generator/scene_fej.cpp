@@ -5,13 +5,27 @@
 
 namespace {
 
+float Smoothstep(float t) {
+  t = std::min(1.0f, std::max(0.0f, t));
+  return t * t * (3 - 2 * t);
+}
+
 // The head's surface: an ellipsoid facing +x shaped with a brow, eye sockets, a nose and a chin.
 V3 HeadPoint(float u, float v) {
   float a = u * 2 * kPi, b = v * kPi;
   V3 d{std::sin(b) * std::cos(a), std::sin(b) * std::sin(a), std::cos(b)};
-  V3 p{d.x * 6.5f, d.y * 5.6f, d.z * 8.5f};
+  // A rounder cranium behind, a narrower jaw below.
+  float back = Smoothstep(0.5f - d.x * 2);  // 0 at the face, 1 at the back, smooth between
+  V3 p{d.x * (6.3f + 0.7f * back), d.y * 5.6f, d.z * 8.0f};
+  if (p.z < -1.5f) {
+    float narrow = 0.22f * Smoothstep((-1.5f - p.z) / 5.0f);
+    p.y *= 1 - narrow;
+    p.x *= 1 - narrow * back;
+  }
   float front = std::max(0.0f, d.x);
   float y = p.y, z = p.z;
+  float ear = std::exp(-(p.x + 0.8f) * (p.x + 0.8f) / 1.2f - (z - 0.3f) * (z - 0.3f) / 2.5f);
+  p.y += (y > 0 ? 1.0f : -1.0f) * 0.8f * ear * std::fabs(d.y);
   p.x += front * 2.4f * std::exp(-(y * y / 0.9f + (z + 0.6f) * (z + 0.6f) / 3.5f));           // nose
   p.x += front * 0.9f * std::exp(-((z - 2.2f) * (z - 2.2f) / 0.5f)) * (std::fabs(y) < 4.2f);  // brow
   float eye = std::exp(-((std::fabs(y) - 2.1f) * (std::fabs(y) - 2.1f) / 0.7f + (z - 1.0f) * (z - 1.0f) / 0.7f));
