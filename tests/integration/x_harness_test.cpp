@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <string>
 
 #include "x_harness.h"
@@ -17,9 +19,12 @@ TEST(XHarness, TwoXvfbServersRunSideBySide) {
   ChildResult info = RunChild({"xdpyinfo"}, a);
   EXPECT_EQ(info.status, 0);
   EXPECT_NE(info.out.find("640x480 pixels"), std::string::npos);
+  pid_t server = a.pid;
   StopXServer(a);
   StopXServer(a);  // twice is harmless
-  EXPECT_EQ(RunChild({"xdpyinfo"}, a).status, 1);
+  // The display number itself may already serve a server of a test running beside this one.
+  EXPECT_EQ(a.pid, 0);
+  EXPECT_NE(kill(server, 0), 0);
   EXPECT_EQ(RunChild({"xdpyinfo"}, b).status, 0);
   StopXServer(b);
 }
