@@ -97,6 +97,9 @@ void StopProcess(pid_t& pid) {
   kill(pid, SIGTERM);
   bool timedOut;
   WaitPid(pid, 3000, timedOut);
+  // Children left in the group (Window Maker's real binary can hang in its SIGTERM handler)
+  // must not outlive the test.
+  kill(-pid, SIGKILL);
   pid = 0;
 }
 
