@@ -343,7 +343,11 @@ TEST_F(Frontend, OnTopRequestFollowsTheDetectedManager) {
     if (log.find("[ws] Detected wm is IceWM.\n") != std::string::npos) {
       EXPECT_EQ(layer, "_WIN_LAYER(CARDINAL) = 8\n");
     } else {
-      EXPECT_NE(log.find("[ws] Detected wm is NetWM\n"), std::string::npos) << log;
+      // Openbox puts _KDE_ properties on the probe window now and then, which reads as KDE; both
+      // kinds ask through the extended hints.
+      bool netOrKde = log.find("[ws] Detected wm is NetWM\n") != std::string::npos ||
+                      log.find("[ws] Detected wm is KDE.\n") != std::string::npos;
+      EXPECT_TRUE(netOrKde) << log;
       EXPECT_NE(log.find("[ws] use _NET_WM_STATE_FULLSCREEN atom.\n"), std::string::npos) << log;
     }
     StopWindowManager(wm_);
