@@ -188,14 +188,16 @@ TX_EXPORT PXBitmap txLoad(const char* name) {
   if (!file) return Fail(TX_ERR_OPEN, name, "cannot be read");
   int w = 0, h = 0, channels = 0;
   uint8_t* rgba = nullptr;
-  if (txCheckFormat(file, size) != TxFormat::None) rgba = txDecode(file, size, &w, &h, &channels);
+  // Halving comes before alpha, so alpha is the luminance of the filtered colour.
+  bool alphaDone = quality == 0;
+  if (txCheckFormat(file, size) != TxFormat::None) rgba = txDecode(file, size, &w, &h, &channels, &alphaDone);
   std::free(file);
   if (!rgba) return Fail(TX_ERR_FORMAT, name, "not a complete JPEG, PNG, BMP or TGA image");
   rgba = ApplyQuality(rgba, &w, &h);
   if (!rgba) return Fail(TX_ERR_MEMORY, name, "out of memory");
   size_t pixels = static_cast<size_t>(w) * h;
   // Without an alpha channel of its own, alpha follows brightness: the overlays blend by it.
-  if (channels == 1 || channels == 3) txAlphaFromLuminance(rgba, pixels);
+  if ((channels == 1 || channels == 3) && !alphaDone) txAlphaFromLuminance(rgba, pixels);
   if (byteOrder == 0) txSwapRedBlue(rgba, pixels, 4);
   PXBitmap b = MakeBitmap(w, h, 32, rgba, byteOrder);
   if (!b) {

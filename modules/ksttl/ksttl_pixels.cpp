@@ -1,10 +1,33 @@
 #include "ksttl_pixels.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// This runs over every texture of the show, so four pixels at a time where the CPU allows:
+// red and blue, and green alone, each weighted and summed by one multiply-add.
 void txAlphaFromLuminance(uint8_t* rgba, size_t pixels) {
-  for (size_t i = 0; i < pixels; ++i) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i lowBytes = _mm_set1_epi32(0x00FF00FF);
+  const __m128i redBlue = _mm_set1_epi32((29 << 16) | 77);
+  const __m128i green = _mm_set1_epi32(150);
+  const __m128i half = _mm_set1_epi32(128);
+  const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+  for (; i + 4 <= pixels; i += 4) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgba + 4 * i));
+    __m128i rb = _mm_and_si128(v, lowBytes);
+    __m128i ga = _mm_and_si128(_mm_srli_epi16(v, 8), lowBytes);
+    __m128i sum = _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(rb, redBlue), _mm_madd_epi16(ga, green)), half);
+    __m128i alpha = _mm_slli_epi32(_mm_srli_epi32(sum, 8), 24);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(rgba + 4 * i), _mm_or_si128(_mm_and_si128(v, colour), alpha));
+  }
+#endif
+  for (; i < pixels; ++i) {
     uint8_t* p = rgba + 4 * i;
     p[3] = txLuminance(p[0], p[1], p[2]);
   }

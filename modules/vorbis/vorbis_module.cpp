@@ -148,8 +148,7 @@ bool Reserve(Pcm& pcm, size_t frames) {
 constexpr long kChunkValues = 1 << 15;
 
 // Decodes the whole stream; false when it cannot be decoded to the end or the rate changes.
-bool DecodeAll(VdStream* s, int rate, Pcm& pcm) {
-  static thread_local int16_t chunk[kChunkValues];
+bool DecodeChunks(VdStream* s, int rate, Pcm& pcm, int16_t* chunk) {
   for (;;) {
     int channels = 0, chunk_rate = 0;
     long values = vdRead(s, chunk, kChunkValues, &channels, &chunk_rate);
@@ -165,6 +164,13 @@ bool DecodeAll(VdStream* s, int rate, Pcm& pcm) {
   }
 }
 
+bool DecodeAll(VdStream* s, int rate, Pcm& pcm) {
+  auto* chunk = static_cast<int16_t*>(std::malloc(kChunkValues * sizeof(int16_t)));
+  bool ok = chunk && DecodeChunks(s, rate, pcm, chunk);
+  std::free(chunk);
+  return ok;
+}
+
 }  // namespace
 
 V_EXPORT POggFile v_open(const char* name) {
@@ -174,6 +180,8 @@ V_EXPORT POggFile v_open(const char* name) {
   VdStream* s = vdOpen(name, &channels, &rate, &frames);
   if (!s) return nullptr;
   Pcm pcm;
+  // The length from the file's last page sizes the buffer at once; a length no buffer could hold
+  // (a damaged last page, or a track of hours) fails here instead of after decoding.
   bool ok = (frames < 0 || Reserve(pcm, static_cast<size_t>(frames))) && DecodeAll(s, rate, pcm);
   vdClose(s);
   auto* ogg = ok && pcm.frames > 0 ? static_cast<POggFile>(std::malloc(sizeof(TOggFile))) : nullptr;

@@ -1,0 +1,178 @@
+// The Vorbis module against tracks the tests encode themselves.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "module_file.h"
+#include "ogg_writer.h"
+#include "oggfile.h"
+
+namespace {
+
+using VOpen = POggFile (*)(const char*);
+using VClose = void (*)(POggFile);
+
+constexpr double kPi = 3.14159265358979323846;
+
+float Tone(int64_t frame, double hz, int rate, float amplitude = 0.5f) {
+  return amplitude * static_cast<float>(std::sin(2 * kPi * hz * frame / rate));
+}
+
+class VorbisModule : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(module.handle, nullptr) << dlerror();
+    open = module.get<VOpen>("v_open");
+    close = module.get<VClose>("v_close");
+    ASSERT_NE(open, nullptr);
+    ASSERT_NE(close, nullptr);
+    dir = TempDir("vorbis");
+    ASSERT_FALSE(dir.empty());
+  }
+  void TearDown() override { RemoveTree(dir); }
+  std::string Path(const char* name) const { return dir + "/" + name; }
+
+  ModuleFile module{NW_RUN_DIR "/Modules/Vorbis.so"};
+  VOpen open = nullptr;
+  VClose close = nullptr;
+  std::string dir;
+};
+
+// Root-mean-square of one channel of a stereo track, and of the difference to a reference.
+double Rms(const TOggFile& ogg, int channel, int64_t from, int64_t to) {
+  double sum = 0;
+  for (int64_t i = from; i < to; ++i) {
+    double v = ogg.pcmData[2 * i + channel] / 32768.0;
+    sum += v * v;
+  }
+  return std::sqrt(sum / static_cast<double>(to - from));
+}
+
+double ErrorRms(const TOggFile& ogg, int channel, const std::function<float(int64_t)>& ref, int64_t from,
+                int64_t to) {
+  double sum = 0;
+  for (int64_t i = from; i < to; ++i) {
+    double d = ogg.pcmData[2 * i + channel] / 32768.0 - ref(i);
+    sum += d * d;
+  }
+  return std::sqrt(sum / static_cast<double>(to - from));
+}
+
+TEST_F(VorbisModule, StereoTrackDecodesWholeWithItsRateAndChannelsApart) {
+  const int rate = 44100;
+  const int64_t frames = 70001;
+  auto left = [&](int64_t i) { return Tone(i, 440, rate); };
+  auto right = [&](int64_t i) { return Tone(i, 660, rate, 0.25f); };
+  ASSERT_TRUE(WriteOggVorbis(Path("s.ogg"), 2, rate, frames,
+                             [&](int64_t i, int c) { return c == 0 ? left(i) : right(i); }));
+  POggFile ogg = open(Path("s.ogg").c_str());
+  ASSERT_NE(ogg, nullptr);
+  EXPECT_EQ(ogg->frames, frames);
+  EXPECT_EQ(ogg->pcmSize, frames * 4);
+  EXPECT_EQ(ogg->sampleRate, rate);
+  EXPECT_EQ(ogg->channels, 2);
+  EXPECT_EQ(ogg->bitsPerSample, 16);
+  // Lossy, but each side carries its own tone at its own level.
+  EXPECT_LT(ErrorRms(*ogg, 0, left, 2000, frames - 2000), 0.02);
+  EXPECT_LT(ErrorRms(*ogg, 1, right, 2000, frames - 2000), 0.02);
+  EXPECT_NEAR(Rms(*ogg, 0, 2000, frames - 2000), 0.5 / std::sqrt(2.0), 0.02);
+  EXPECT_NEAR(Rms(*ogg, 1, 2000, frames - 2000), 0.25 / std::sqrt(2.0), 0.02);
+  close(ogg);
+}
+
+TEST_F(VorbisModule, MonoTrackIsDuplicatedToBothSides) {
+  const int rate = 22050;
+  const int64_t frames = 30000;
+  auto tone = [&](int64_t i) { return Tone(i, 300, rate); };
+  ASSERT_TRUE(WriteOggVorbis(Path("m.ogg"), 1, rate, frames, [&](int64_t i, int) { return tone(i); }));
+  POggFile ogg = open(Path("m.ogg").c_str());
+  ASSERT_NE(ogg, nullptr);
+  EXPECT_EQ(ogg->frames, frames);
+  EXPECT_EQ(ogg->pcmSize, frames * 4);
+  EXPECT_EQ(ogg->sampleRate, rate);
+  EXPECT_EQ(ogg->channels, 1);
+  for (int64_t i = 0; i < frames; ++i) ASSERT_EQ(ogg->pcmData[2 * i], ogg->pcmData[2 * i + 1]) << i;
+  EXPECT_LT(ErrorRms(*ogg, 0, tone, 2000, frames - 2000), 0.02);
+  close(ogg);
+}
+
+// Six channels (front left, centre, front right, rear left, rear right, LFE) mixed to two sides.
+TEST_F(VorbisModule, SurroundTrackIsMixedDownByChannelPlace) {
+  const int rate = 44100;
+  const int64_t frames = 44100;
+  const double amp = 0.8;
+  struct Case {
+    int channel;
+    double left, right;  // expected level on each side, relative to the channel's
+  };
+  const double scale = 1 / (2 + 0.70710678);
+  const Case cases[] = {
+      {0, scale, 0}, {1, 0.70710678 * scale, 0.70710678 * scale}, {2, 0, scale}, {3, scale, 0}, {4, 0, scale},
+      {5, 0, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.channel);
+    std::string path = Path(("six" + std::to_string(k.channel) + ".ogg").c_str());
+    ASSERT_TRUE(WriteOggVorbis(path, 6, rate, frames, [&](int64_t i, int c) {
+      return c == k.channel ? Tone(i, k.channel == 5 ? 60 : 500, rate, amp) : 0.0f;
+    }));
+    POggFile ogg = open(path.c_str());
+    ASSERT_NE(ogg, nullptr);
+    EXPECT_EQ(ogg->channels, 6);
+    EXPECT_EQ(ogg->frames, frames);
+    double full = amp / std::sqrt(2.0);
+    EXPECT_NEAR(Rms(*ogg, 0, 4000, frames - 4000), full * k.left, 0.02);
+    EXPECT_NEAR(Rms(*ogg, 1, 4000, frames - 4000), full * k.right, 0.02);
+    close(ogg);
+  }
+}
+
+TEST_F(VorbisModule, ChainedLinksOfOneRateJoinAndOfTwoRatesAreRefused) {
+  // Links long enough to span several pages: libvorbisfile skips a first link of only a page or two.
+  const int64_t a = 300000, b = 30000;
+  ASSERT_TRUE(WriteOggVorbis(Path("chain.ogg"), 1, 44100, a, [](int64_t i, int) { return Tone(i, 200, 44100); }, 1));
+  ASSERT_TRUE(WriteOggVorbis(Path("chain.ogg"), 2, 44100, b, [](int64_t i, int) { return Tone(i, 900, 44100); }, 2));
+  POggFile ogg = open(Path("chain.ogg").c_str());
+  ASSERT_NE(ogg, nullptr);
+  EXPECT_EQ(ogg->frames, a + b);
+  EXPECT_EQ(ogg->sampleRate, 44100);
+  close(ogg);
+
+  ASSERT_TRUE(WriteOggVorbis(Path("rates.ogg"), 2, 44100, a, [](int64_t, int) { return 0.1f; }, 1));
+  ASSERT_TRUE(WriteOggVorbis(Path("rates.ogg"), 2, 22050, b, [](int64_t, int) { return 0.1f; }, 2));
+  EXPECT_EQ(open(Path("rates.ogg").c_str()), nullptr);
+}
+
+TEST_F(VorbisModule, MissingJunkEmptyAndTruncatedFilesGiveNil) {
+  ASSERT_TRUE(WriteOggVorbis(Path("whole.ogg"), 2, 44100, 50000, [](int64_t i, int c) { return Tone(i, 100 + 50 * c, 44100); }));
+  std::vector<uint8_t> whole = ReadBytes(Path("whole.ogg"));
+  ASSERT_GT(whole.size(), 4000u);
+
+  EXPECT_EQ(open(Path("absent.ogg").c_str()), nullptr);
+  EXPECT_EQ(open(dir.c_str()), nullptr);  // a directory
+  EXPECT_EQ(open(nullptr), nullptr);
+  WriteBytes(Path("empty.ogg"), {});
+  EXPECT_EQ(open(Path("empty.ogg").c_str()), nullptr);
+  std::vector<uint8_t> junk(5000);
+  for (size_t i = 0; i < junk.size(); ++i) junk[i] = static_cast<uint8_t>(i * 7 + 3);
+  WriteBytes(Path("junk.ogg"), junk);
+  EXPECT_EQ(open(Path("junk.ogg").c_str()), nullptr);
+  // An Ogg stream that is not Vorbis: the first page alone, with its packet made unreadable.
+  std::vector<uint8_t> notVorbis(whole.begin(), whole.begin() + 58);
+  notVorbis[29] = 'X';
+  WriteBytes(Path("notvorbis.ogg"), notVorbis);
+  EXPECT_EQ(open(Path("notvorbis.ogg").c_str()), nullptr);
+
+  // Cut inside a page, and cut cleanly before the last page, which closes the stream.
+  std::string bytes(whole.begin(), whole.end());
+  size_t lastPage = bytes.rfind("OggS");
+  ASSERT_NE(lastPage, std::string::npos);
+  for (size_t cut : {size_t(20), size_t(100), whole.size() / 2, lastPage, whole.size() - 1}) {
+    SCOPED_TRACE(cut);
+    WriteBytes(Path("cut.ogg"), std::vector<uint8_t>(whole.begin(), whole.begin() + cut));
+    EXPECT_EQ(open(Path("cut.ogg").c_str()), nullptr);
+  }
+  close(nullptr);  // harmless
+}
+
+}  // namespace
