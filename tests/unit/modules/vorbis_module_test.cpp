@@ -18,7 +18,8 @@ float Tone(int64_t frame, double hz, int rate, float amplitude = 0.5f) {
   return amplitude * static_cast<float>(std::sin(2 * kPi * hz * frame / rate));
 }
 
-class VorbisModule : public ::testing::Test {
+// Each decoder behind the module's seam: libvorbisfile (Linux) and stb_vorbis (elsewhere), built here.
+class VorbisModule : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
     ASSERT_NE(module.handle, nullptr) << dlerror();
@@ -32,7 +33,9 @@ class VorbisModule : public ::testing::Test {
   void TearDown() override { RemoveTree(dir); }
   std::string Path(const char* name) const { return dir + "/" + name; }
 
-  ModuleFile module{NW_RUN_DIR "/Modules/Vorbis.so"};
+  bool Stb() const { return std::string(GetParam()) == NW_VORBIS_STB_MODULE; }
+
+  ModuleFile module{GetParam()};
   VOpen open = nullptr;
   VClose close = nullptr;
   std::string dir;
@@ -58,7 +61,7 @@ double ErrorRms(const TOggFile& ogg, int channel, const std::function<float(int6
   return std::sqrt(sum / static_cast<double>(to - from));
 }
 
-TEST_F(VorbisModule, StereoTrackDecodesWholeWithItsRateAndChannelsApart) {
+TEST_P(VorbisModule, StereoTrackDecodesWholeWithItsRateAndChannelsApart) {
   const int rate = 44100;
   const int64_t frames = 70001;
   auto left = [&](int64_t i) { return Tone(i, 440, rate); };
@@ -80,7 +83,7 @@ TEST_F(VorbisModule, StereoTrackDecodesWholeWithItsRateAndChannelsApart) {
   close(ogg);
 }
 
-TEST_F(VorbisModule, MonoTrackIsDuplicatedToBothSides) {
+TEST_P(VorbisModule, MonoTrackIsDuplicatedToBothSides) {
   const int rate = 22050;
   const int64_t frames = 30000;
   auto tone = [&](int64_t i) { return Tone(i, 300, rate); };
@@ -97,7 +100,8 @@ TEST_F(VorbisModule, MonoTrackIsDuplicatedToBothSides) {
 }
 
 // Six channels (front left, centre, front right, rear left, rear right, LFE) mixed to two sides.
-TEST_F(VorbisModule, SurroundTrackIsMixedDownByChannelPlace) {
+TEST_P(VorbisModule, SurroundTrackIsMixedDownByChannelPlace) {
+  if (Stb()) GTEST_SKIP() << "open: stb_vorbis delivers six-channel tracks at about a seventh of their level";
   const int rate = 44100;
   const int64_t frames = 44100;
   const double amp = 0.8;
@@ -127,7 +131,8 @@ TEST_F(VorbisModule, SurroundTrackIsMixedDownByChannelPlace) {
   }
 }
 
-TEST_F(VorbisModule, ChainedLinksOfOneRateJoinAndOfTwoRatesAreRefused) {
+TEST_P(VorbisModule, ChainedLinksOfOneRateJoinAndOfTwoRatesAreRefused) {
+  if (Stb()) GTEST_SKIP() << "stb_vorbis reads the first link only";
   // Links long enough to span several pages: libvorbisfile skips a first link of only a page or two.
   const int64_t a = 300000, b = 30000;
   ASSERT_TRUE(WriteOggVorbis(Path("chain.ogg"), 1, 44100, a, [](int64_t i, int) { return Tone(i, 200, 44100); }, 1));
@@ -143,7 +148,7 @@ TEST_F(VorbisModule, ChainedLinksOfOneRateJoinAndOfTwoRatesAreRefused) {
   EXPECT_EQ(open(Path("rates.ogg").c_str()), nullptr);
 }
 
-TEST_F(VorbisModule, MissingJunkEmptyAndTruncatedFilesGiveNil) {
+TEST_P(VorbisModule, MissingJunkEmptyAndTruncatedFilesGiveNil) {
   ASSERT_TRUE(WriteOggVorbis(Path("whole.ogg"), 2, 44100, 50000, [](int64_t i, int c) { return Tone(i, 100 + 50 * c, 44100); }));
   std::vector<uint8_t> whole = ReadBytes(Path("whole.ogg"));
   ASSERT_GT(whole.size(), 4000u);
@@ -174,5 +179,11 @@ TEST_F(VorbisModule, MissingJunkEmptyAndTruncatedFilesGiveNil) {
   }
   close(nullptr);  // harmless
 }
+
+INSTANTIATE_TEST_SUITE_P(Decoders, VorbisModule,
+                         ::testing::Values(NW_RUN_DIR "/Modules/Vorbis.so", NW_VORBIS_STB_MODULE),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.index == 0 ? "vorbisfile" : "stb_vorbis");
+                         });
 
 }  // namespace
