@@ -31,7 +31,7 @@ namespace {
 TEIName MakeName(std::string_view s) {
   TEIName n;
   n.len = static_cast<uint8_t>(std::min<size_t>(s.size(), sizeof n.chars));
-  std::memcpy(n.chars, s.data(), n.len);
+  if (n.len > 0) std::memcpy(n.chars, s.data(), n.len);
   return n;
 }
 

@@ -5,7 +5,7 @@
 
 Text::Text(std::string_view s) {
   len = static_cast<uint8_t>(std::min<size_t>(s.size(), sizeof chars));
-  std::memcpy(chars, s.data(), len);
+  if (len > 0) std::memcpy(chars, s.data(), len);  // an empty view may have no data at all
 }
 
 Text operator+(const Text& a, std::string_view b) {
@@ -17,7 +17,7 @@ Text operator+(const Text& a, std::string_view b) {
 CString CStr(std::string_view t) {
   CString c;
   size_t n = std::min<size_t>(t.size(), 254);
-  std::memcpy(c.s, t.data(), n);
+  if (n > 0) std::memcpy(c.s, t.data(), n);
   c.s[n] = '\0';
   return c;
 }
