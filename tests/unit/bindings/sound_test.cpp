@@ -184,7 +184,9 @@ TEST_F(MusicPlayer, SecondInitDoesNothingAndExitTearsDownOnce) {
 // samples from the start, and each repetition follows the last without a gap.
 TEST_F(MusicPlayer, PlaysTheTrackLoopingWithoutAGap) {
   const size_t frames = 13230;  // 0.3 s
-  ASSERT_TRUE(WriteOggVorbis(dir + "/Music/music.ogg", MakeTrack(frames), kRate));
+  std::vector<int16_t> track = MakeTrack(frames);
+  ASSERT_TRUE(WriteOggVorbis(dir + "/Music/music.ogg", 2, kRate, static_cast<int64_t>(frames),
+                             [&](int64_t k, int c) { return track[2 * k + c] / 32768.0f; }, 1, 1.0f));
   WaveBackend();
   PlaceVorbis();
   EXPECT_EXIT(
