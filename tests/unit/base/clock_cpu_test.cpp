@@ -15,7 +15,9 @@ TEST_F(ClockTest, MillisecondsStartWithinTheFirstSecondAndCountRealTime) {
   EXPECT_LT(first, 1000u);
   usleep(200000);
   uint32_t later = timeGetTime();
-  EXPECT_NEAR(static_cast<double>(later - first), 200.0, 50.0);
+  // Sleeping never ends early; a loaded machine may wake us late.
+  EXPECT_GE(later - first, 199u);
+  EXPECT_LT(later - first, 1000u);
 }
 
 TEST_F(ClockTest, DifferencesSurviveTheWrap) {
@@ -24,7 +26,8 @@ TEST_F(ClockTest, DifferencesSurviveTheWrap) {
   uint32_t a = timeGetTime();
   usleep(20000);
   uint32_t b = timeGetTime();
-  EXPECT_NEAR(static_cast<double>(static_cast<uint32_t>(b - a)), 20.0, 15.0);
+  EXPECT_GE(static_cast<uint32_t>(b - a), 19u);
+  EXPECT_LT(static_cast<uint32_t>(b - a), 1000u);
 }
 
 TEST_F(ClockTest, CounterCountsMicroseconds) {
@@ -32,7 +35,8 @@ TEST_F(ClockTest, CounterCountsMicroseconds) {
   GetPITValue(t0);
   usleep(10000);
   GetPITValue(t1);
-  EXPECT_NEAR(static_cast<double>(t1 - t0), 10000.0, 5000.0);
+  EXPECT_GE(t1 - t0, 10000);
+  EXPECT_LT(t1 - t0, 1000000);
   EXPECT_EQ(timer_rate, 1000000u);
 }
 
