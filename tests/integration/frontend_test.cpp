@@ -160,8 +160,12 @@ TEST_F(Frontend, DialogThenWindowed640x480WithRealPixelsAndEscape) {
   EXPECT_EQ(g.width, 640);
   EXPECT_EQ(g.height, 480);
   EXPECT_EQ(PixelAt(x_, ShotPath("windowed"), g.x + 320, g.y + 240), "#FF0000");
-  Keys(x_, window, {"Escape"});
+  // Escape stays down until the program has ended: a press and release that arrive within one
+  // frame would otherwise leave the key table clear by the time the quit is seen.
+  RunChild({"xdotool", "windowfocus", "--sync", std::to_string(window)}, x_);
+  RunChild({"xdotool", "keydown", "Escape"}, x_);
   ChildResult r = WaitChild(run.child);
+  RunChild({"xdotool", "keyup", "Escape"}, x_);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("quit key27 1 open 1"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("done 0"), std::string::npos);
