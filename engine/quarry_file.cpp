@@ -76,7 +76,10 @@ void CheckIndices(const Reader& r, const void* indices, int64_t count, int32_t v
     if (b) Damaged(r);
 }
 
-void CopyFixedPart(_qry_object& o, const _qry_objectfile& f) {
+// The fixed part shared by the file record and the object, copied one way on load and the other
+// on save.
+template <typename To, typename From>
+void CopyFixedPart(To& o, const From& f) {
   o.name = f.name;
   o.vertex_count = f.vertex_count;
   o.face_count = f.face_count;
@@ -206,24 +209,7 @@ void PutArray(Writer& w, const T* data, int32_t count) {
 
 void WriteObject(Writer& w, const _qry_object& o) {
   _qry_objectfile f;
-  f.name = o.name;
-  f.vertex_count = o.vertex_count;
-  f.face_count = o.face_count;
-  f.material = o.material;
-  f.position_key_count = o.position_key_count;
-  f.rotation_key_count = o.rotation_key_count;
-  f.scale_key_count = o.scale_key_count;
-  f.has_texcoords = o.has_texcoords;
-  f.has_colors = o.has_colors;
-  f.has_normals = o.has_normals;
-  f.rendermode = o.rendermode;
-  f.strip_index_count = o.strip_index_count;
-  f.visible = o.visible;
-  f.backfacecull = o.backfacecull;
-  f.passno = o.passno;
-  std::memcpy(f.matrix, o.matrix, sizeof f.matrix);
-  f.center = o.center;
-  f.particle = o.particle;
+  CopyFixedPart(f, o);
   Put(w, &f, sizeof f);
   PutArray(w, o.strip_indices, o.strip_index_count);
   PutArray(w, o.vertices, o.vertex_count);
