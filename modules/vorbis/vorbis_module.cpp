@@ -123,6 +123,16 @@ void ToStereo(const int16_t* in, long frames, int channels, int16_t* out) {
   }
 }
 
+// ---- what the player can use
+
+// The player hands the rate to OpenAL as it stands and knows nothing of the file: a rate no sound
+// device plays (telephone speech at 8 kHz up to studio masters at 192 kHz) fails there under
+// another name, or plays the show in silence. Both decoders pass the header's value through.
+constexpr int kMinRate = 8000;
+constexpr int kMaxRate = 192000;
+
+bool Playable(int channels, int rate) { return channels >= 1 && rate >= kMinRate && rate <= kMaxRate; }
+
 // ---- the growing sample buffer
 
 // pcmSize is a 32-bit byte count.
@@ -179,6 +189,10 @@ V_EXPORT POggFile v_open(const char* name) {
   int64_t frames = -1;
   VdStream* s = vdOpen(name, &channels, &rate, &frames);
   if (!s) return nullptr;
+  if (!Playable(channels, rate)) {
+    vdClose(s);
+    return nullptr;
+  }
   Pcm pcm;
   // The length from the file's last page sizes the buffer at once; a length no buffer could hold
   // (a damaged last page, or a track of hours) fails here instead of after decoding.

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -78,4 +80,30 @@ bool WriteOggVorbis(const std::string& path, int channels, int rate, int64_t fra
   vorbis_info_clear(&e.vi);
   if (std::fclose(f) != 0) ok = false;
   return ok;
+}
+
+bool RewriteIdentification(const std::string& path, int channels, uint32_t rate) {
+  std::vector<unsigned char> bytes;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    for (int c; (c = std::fgetc(f)) != EOF;) bytes.push_back(static_cast<unsigned char>(c));
+    std::fclose(f);
+  }
+  // The first page holds the identification packet alone: type 1, "vorbis", version, channels, rate.
+  if (bytes.size() < 27 || std::memcmp(bytes.data(), "OggS", 4) != 0) return false;
+  size_t body = 27 + bytes[26];
+  size_t length = body;
+  for (size_t i = 27; i < body && i < bytes.size(); ++i) length += bytes[i];
+  if (length > bytes.size() || length - body < 16 || std::memcmp(&bytes[body], "\x01vorbis", 7) != 0) return false;
+  bytes[body + 11] = static_cast<unsigned char>(channels);
+  for (int i = 0; i < 4; ++i) bytes[body + 12 + i] = static_cast<unsigned char>(rate >> (8 * i));
+  ogg_page page;
+  page.header = &bytes[0];
+  page.header_len = static_cast<long>(body);
+  page.body = &bytes[body];
+  page.body_len = static_cast<long>(length - body);
+  ogg_page_checksum_set(&page);
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && ok;
 }

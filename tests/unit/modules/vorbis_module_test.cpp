@@ -180,6 +180,44 @@ TEST_P(VorbisModule, MissingJunkEmptyAndTruncatedFilesGiveNil) {
   close(nullptr);  // harmless
 }
 
+// The player hands the rate to OpenAL unchecked and plays whatever frames come: a track it cannot
+// play must be refused here. Headers with valid checksums, so only the values themselves are wrong.
+TEST_P(VorbisModule, TracksThePlayerCannotPlayGiveNil) {
+  const int64_t frames = 20000;
+  auto tone = [](int64_t i, int) { return Tone(i, 440, 44100); };
+  struct Case {
+    const char* name;
+    int channels;
+    uint32_t rate;
+    bool plays;
+  };
+  const Case cases[] = {
+      {"rate_all_ones", 2, 0xFFFFFFFFu, false}, {"rate_zero", 2, 0, false},
+      {"rate_one", 2, 1, false},                {"rate_below_8000", 2, 7999, false},
+      {"rate_above_192000", 2, 192001, false},  {"rate_int_max", 2, 0x7FFFFFFFu, false},
+      {"no_channels", 0, 44100, false},         {"rate_8000", 2, 8000, true},
+      {"rate_192000", 2, 192000, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = Path((std::string(c.name) + ".ogg").c_str());
+    ASSERT_TRUE(WriteOggVorbis(path, 2, 44100, frames, tone));
+    ASSERT_TRUE(RewriteIdentification(path, c.channels, c.rate));
+    POggFile ogg = open(path.c_str());
+    if (!c.plays) {
+      EXPECT_EQ(ogg, nullptr);
+      continue;
+    }
+    ASSERT_NE(ogg, nullptr);
+    EXPECT_EQ(ogg->sampleRate, static_cast<int32_t>(c.rate));
+    EXPECT_EQ(ogg->frames, frames);
+    close(ogg);
+  }
+  // Headers and an end of stream, but not one sample frame.
+  ASSERT_TRUE(WriteOggVorbis(Path("silent.ogg"), 2, 44100, 0, tone));
+  EXPECT_EQ(open(Path("silent.ogg").c_str()), nullptr);
+}
+
 INSTANTIATE_TEST_SUITE_P(Decoders, VorbisModule,
                          ::testing::Values(NW_RUN_DIR "/Modules/Vorbis.so", NW_VORBIS_STB_MODULE),
                          [](const ::testing::TestParamInfo<const char*>& info) {
