@@ -9,15 +9,17 @@ uint32_t Le32(const uint8_t* p) { return Le16(p) | (Le16(p + 2) << 16); }
 uint32_t Be16(const uint8_t* p) { return (p[0] << 8) | p[1]; }
 uint32_t Be32(const uint8_t* p) { return (Be16(p) << 16) | Be16(p + 2); }
 
-// Marker segments up to each scan, the entropy-coded data of each scan, and finally EOI.
+// Marker segments up to each scan, the entropy-coded data of each scan, and finally EOI. Every
+// scan carries data and there is at least one: the decoder would turn headers alone into an image.
 bool JpegComplete(const uint8_t* d, size_t n) {
+  bool scanned = false;
   size_t pos = 2;
   while (pos < n) {
     if (d[pos] != 0xFF) return false;
     while (pos < n && d[pos] == 0xFF) ++pos;  // fill bytes
     if (pos >= n) return false;
     uint8_t marker = d[pos++];
-    if (marker == 0xD9) return true;
+    if (marker == 0xD9) return scanned;
     if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;
     if (pos + 2 > n) return false;
     size_t len = Be16(d + pos);
@@ -25,6 +27,7 @@ bool JpegComplete(const uint8_t* d, size_t n) {
     pos += len;
     if (marker != 0xDA) continue;
     // Entropy-coded data: an 0xFF is a marker unless stuffed (00) or a restart (D0-D7).
+    const size_t data = pos;
     for (;;) {
       const void* ff = std::memchr(d + pos, 0xFF, n - pos);
       if (!ff) return false;
@@ -39,17 +42,42 @@ bool JpegComplete(const uint8_t* d, size_t n) {
         break;
       }
     }
+    if (pos == data) return false;
+    scanned = true;
   }
   return false;
 }
 
-// Every chunk lies inside the file, up to and including IEND.
+// The bit depths PNG allows for each colour type (bit n set: depth n), by colour type.
+constexpr uint32_t kPngDepths[7] = {
+    1u << 1 | 1u << 2 | 1u << 4 | 1u << 8 | 1u << 16,  // grey
+    0,
+    1u << 8 | 1u << 16,                      // RGB
+    1u << 1 | 1u << 2 | 1u << 4 | 1u << 8,   // indexed
+    1u << 8 | 1u << 16,                      // grey with alpha
+    0,
+    1u << 8 | 1u << 16,                      // RGBA
+};
+
+// IHDR first, with a size, a colour type and depth, and methods the format defines.
+bool PngHeaderValid(const uint8_t* d, size_t n) {
+  if (n < 33 || Be32(d + 8) != 13 || std::memcmp(d + 12, "IHDR", 4) != 0) return false;
+  uint32_t w = Be32(d + 16), h = Be32(d + 20), depth = d[24], colour = d[25];
+  if (w == 0 || h == 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF) return false;
+  if (colour > 6 || depth > 16 || !(kPngDepths[colour] >> depth & 1)) return false;
+  return d[26] == 0 && d[27] == 0 && d[28] <= 1;
+}
+
+// Every chunk lies inside the file, up to and including IEND, and image data comes before it.
 bool PngComplete(const uint8_t* d, size_t n) {
+  if (!PngHeaderValid(d, n)) return false;
+  bool data = false;
   size_t pos = 8;
   while (pos + 12 <= n) {
     uint64_t len = Be32(d + pos);
     if (len > 0x7FFFFFFF || pos + 12 + len > n) return false;
-    if (std::memcmp(d + pos + 4, "IEND", 4) == 0) return true;
+    if (std::memcmp(d + pos + 4, "IEND", 4) == 0) return data;
+    if (std::memcmp(d + pos + 4, "IDAT", 4) == 0) data = true;
     pos += 12 + len;
   }
   return false;
@@ -75,6 +103,7 @@ bool BmpComplete(const uint8_t* d, size_t n) {
     compression = Le32(d + 30);
   }
   if (compression != 0 && compression != 3) return false;  // RLE and embedded images are not read
+  if (compression == 3 && bpp != 16 && bpp != 32) return false;  // bit fields exist at these depths only
   if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return false;
   if (h < 0) h = -h;
   if (w <= 0 || h == 0 || w > 0xFFFFFF || h > 0xFFFFFF) return false;
@@ -84,20 +113,25 @@ bool BmpComplete(const uint8_t* d, size_t n) {
 
 uint32_t TgaEntryBytes(uint32_t bits) { return (bits + 7) / 8; }
 
+bool TgaPaletteBits(uint32_t bits) { return bits == 8 || bits == 15 || bits == 16 || bits == 24 || bits == 32; }
+
+// A pixel depth the image type defines; a palette only for indexed images, with entries.
 bool TgaHeaderValid(const uint8_t* d) {
   uint32_t cmap = d[1], type = d[2], bpp = d[16];
-  if (cmap > 1) return false;
-  if (cmap == 1) {
-    if (type != 1 && type != 9) return false;
-    uint32_t pbits = d[7];
-    if (pbits != 8 && pbits != 15 && pbits != 16 && pbits != 24 && pbits != 32) return false;
-    if (Le16(d + 5) == 0) return false;
-    if (bpp != 8 && bpp != 16) return false;
-  } else if (type != 2 && type != 3 && type != 10 && type != 11) {
-    return false;
+  if (cmap > 1 || Le16(d + 12) == 0 || Le16(d + 14) == 0) return false;
+  switch (type) {
+    case 1:
+    case 9:  // indexed
+      return cmap == 1 && Le16(d + 5) != 0 && TgaPaletteBits(d[7]) && (bpp == 8 || bpp == 16);
+    case 2:
+    case 10:  // true colour
+      return cmap == 0 && (bpp == 15 || bpp == 16 || bpp == 24 || bpp == 32);
+    case 3:
+    case 11:  // grey, with alpha at 16 bits
+      return cmap == 0 && (bpp == 8 || bpp == 16);
+    default:
+      return false;
   }
-  if (Le16(d + 12) == 0 || Le16(d + 14) == 0) return false;
-  return bpp == 8 || bpp == 15 || bpp == 16 || bpp == 24 || bpp == 32;
 }
 
 // Header, id, palette and every pixel (or every run packet) inside the file.

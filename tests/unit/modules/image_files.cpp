@@ -222,6 +222,14 @@ std::vector<uint8_t> PngFile(const Image& img) {
   return out;
 }
 
+std::vector<uint8_t> PngWithHeaderByte(std::vector<uint8_t> png, size_t field, uint8_t value) {
+  const size_t type = 12, data = 16, length = 13;  // IHDR is the first chunk
+  png.at(data + field) = value;
+  uint32_t crc = stbiw__crc32(png.data() + type, static_cast<int>(4 + length));
+  for (int i = 0; i < 4; ++i) png.at(data + length + i) = static_cast<uint8_t>(crc >> (24 - 8 * i));
+  return png;
+}
+
 std::vector<uint8_t> JpegFile(const Image& img, int quality) {
   std::vector<uint8_t> out;
   stbi_write_jpg_to_func(Collect, &out, img.w, img.h, img.channels, img.px.data(), quality);

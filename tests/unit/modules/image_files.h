@@ -27,3 +27,7 @@ std::vector<uint8_t> BmpFile(const Image& img, bool top_down);                  
 std::vector<uint8_t> BmpIndexedFile(const Image& img);                            // 3 channels, <= 256 colours
 std::vector<uint8_t> PngFile(const Image& img);
 std::vector<uint8_t> JpegFile(const Image& img, int quality);
+
+// A copy of a PNG file with one byte of its header chunk's data (0 width ... 12 interlace method)
+// set to value and the chunk's checksum made valid again.
+std::vector<uint8_t> PngWithHeaderByte(std::vector<uint8_t> png, size_t field, uint8_t value);

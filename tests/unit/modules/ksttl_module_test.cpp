@@ -189,6 +189,77 @@ TEST_F(KsttlModule, MalformedAndForeignFilesGiveNil) {
   }
 }
 
+// Where the scan segment of a JPEG file begins, found by walking its marker segments.
+size_t JpegScanAt(const std::vector<uint8_t>& jpeg) {
+  size_t pos = 2;
+  while (pos + 4 <= jpeg.size() && jpeg[pos] == 0xFF && jpeg[pos + 1] != 0xDA)
+    pos += 2 + ((jpeg[pos + 2] << 8) | jpeg[pos + 3]);
+  return pos;
+}
+
+// Complete files whose framing is sound but that hold no pixels, or whose header gives values the
+// format does not allow: the decoder would make up an image from them.
+TEST_F(KsttlModule, MissingPixelDataAndHeadersInvalidForTheFormatGiveNil) {
+  std::vector<uint8_t> jpeg = JpegFile(Blocks(16, 16, 3), 90);
+  // Rows of 12 bytes: as grey at 8 bits, or as what the header claims at its width and depth.
+  std::vector<uint8_t> grey = PngFile(Pattern(12, 5, 1));
+  auto Ihdr = [](const std::vector<uint8_t>& png, uint8_t width, uint8_t depth, uint8_t colour) {
+    return PngWithHeaderByte(PngWithHeaderByte(PngWithHeaderByte(png, 3, width), 8, depth), 9, colour);
+  };
+  std::vector<uint8_t> rgb = PngFile(Pattern(8, 5, 3));
+  std::vector<uint8_t> bmp = BmpFile(Pattern(4, 4, 3), false);
+  std::vector<uint8_t> tga = TgaFile(Pattern(4, 4, 3), false, false);
+  std::vector<uint8_t> tgaGrey = TgaFile(Pattern(4, 4, 1), false, false);
+  auto with = [](std::vector<uint8_t> v, size_t at, uint8_t value) {
+    v[at] = value;
+    return v;
+  };
+  const size_t scan = JpegScanAt(jpeg);
+  ASSERT_LT(scan + 4, jpeg.size());
+  std::vector<uint8_t> jpegWithoutScan(jpeg.begin(), jpeg.begin() + scan);
+  jpegWithoutScan.insert(jpegWithoutScan.end(), {0xFF, 0xD9});
+  std::vector<uint8_t> jpegEmptyScan(jpeg.begin(), jpeg.begin() + scan + 2 + ((jpeg[scan + 2] << 8) | jpeg[scan + 3]));
+  jpegEmptyScan.insert(jpegEmptyScan.end(), {0xFF, 0xD9});
+  const size_t sof = [&] {
+    for (size_t pos = 2; pos + 4 <= jpeg.size(); pos += 2 + ((jpeg[pos + 2] << 8) | jpeg[pos + 3]))
+      if (jpeg[pos + 1] == 0xC0) return pos;
+    return jpeg.size();
+  }();
+  ASSERT_LT(sof + 10, jpeg.size());
+  std::vector<uint8_t> pngWithoutData = rgb;  // IHDR, then IEND in place of the data chunks
+  const uint8_t iend[] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+  pngWithoutData.resize(33);
+  pngWithoutData.insert(pngWithoutData.end(), std::begin(iend), std::end(iend));
+  std::vector<uint8_t> bmpWithoutPixels(bmp.begin(), bmp.begin() + 54);
+
+  const std::pair<const char*, std::vector<uint8_t>> cases[] = {
+      {"jpeg_without_scan", jpegWithoutScan},
+      {"jpeg_empty_scan", jpegEmptyScan},
+      {"jpeg_zero_height", with(with(jpeg, sof + 5, 0), sof + 6, 0)},
+      {"jpeg_12_bit_samples", with(jpeg, sof + 4, 12)},
+      {"png_without_data", pngWithoutData},
+      {"png_grey_alpha_depth_4", Ihdr(grey, 12, 4, 4)},
+      {"png_grey_alpha_depth_2", Ihdr(grey, 24, 2, 4)},
+      {"png_rgb_depth_4", Ihdr(grey, 8, 4, 2)},
+      {"png_rgba_depth_1", Ihdr(grey, 24, 1, 6)},
+      {"png_depth_3", PngWithHeaderByte(rgb, 8, 3)},
+      {"png_colour_type_5", PngWithHeaderByte(rgb, 9, 5)},
+      {"png_compression_1", PngWithHeaderByte(rgb, 10, 1)},
+      {"png_interlace_2", PngWithHeaderByte(rgb, 12, 2)},
+      {"bmp_without_pixels", bmpWithoutPixels},
+      {"bmp_bit_fields_at_24_bits", with(bmp, 30, 3)},
+      {"bmp_two_planes", with(bmp, 26, 2)},
+      {"tga_without_pixels", std::vector<uint8_t>(tga.begin(), tga.begin() + 18)},
+      {"tga_grey_at_24_bits", with(tga, 2, 3)},
+      {"tga_true_colour_at_8_bits", with(tgaGrey, 2, 2)},
+  };
+  for (const auto& [name, bytes] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(LoadBytes(name, bytes), nullptr);
+    EXPECT_EQ(tx.getResult(), TX_ERR_FORMAT);
+  }
+}
+
 TEST_F(KsttlModule, MissingFilesGiveNil) {
   EXPECT_EQ(tx.load(Path("absent.png").c_str()), nullptr);
   EXPECT_EQ(tx.getResult(), TX_ERR_OPEN);
