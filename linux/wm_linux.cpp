@@ -140,7 +140,13 @@ void wm_unit_init() {
 
 void wsStartup() {
   dprintf("[ws] initialize gtk ...\n");
-  gtk_init(nullptr, nullptr);
+  if (!gtk_init_check(nullptr, nullptr)) {
+    // The toolkit would say it as a warning on standard error; the program says it plainly.
+    const char* name = gdk_get_display_arg_name();
+    if (!name) name = std::getenv("DISPLAY");
+    std::printf("cannot open display: %s\n", name ? name : "");
+    std::exit(1);
+  }
   dprintf("[ws] initialize XFree ...\n");
   wsOpenDisplay(GDK_DISPLAY());
   vidmemDetect();

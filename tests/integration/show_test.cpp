@@ -81,6 +81,31 @@ TEST(Program, ExportsOnlyItsLogWriter) {
   EXPECT_EQ(functions, std::vector<std::string>{"dprintf"});
 }
 
+// Without a display the program ends at once with status 1 and names the display on standard
+// output; the toolkit's own warning on standard error would not say it in the program's words.
+TEST(Program, WithoutADisplayNamesItOnStandardOutputAndEndsWithStatusOne) {
+  const std::string absent = ":65535";
+  ASSERT_FALSE(fs::exists("/tmp/.X11-unix/X65535"));
+  const std::pair<std::string, std::string> cases[] = {
+      {absent, "cannot open display: " + absent + "\n"},
+      {"", "cannot open display: \n"},
+  };
+  for (const auto& [display, line] : cases) {
+    SCOPED_TRACE("DISPLAY=" + display);
+    const std::string tree = MakeTree("nw-nodisplay");
+    ChildOptions options;
+    options.env = {"DISPLAY=" + display};
+    options.cwd = tree;
+    options.timeoutMs = 30000;
+    const ChildResult r = RunChild({tree + "/nightwane"}, XServer{}, options);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, line);
+    EXPECT_EQ(r.err.find("cannot open display"), std::string::npos) << r.err;
+    std::error_code ignored;
+    fs::remove_all(tree, ignored);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, FatalTest, ::testing::ValuesIn(kFatalCases),
                          [](const ::testing::TestParamInfo<FatalCase>& i) { return std::string(i.param.name); });
 
