@@ -38,6 +38,9 @@ void SysInit();
 // ---- fatal error path: closes the window, logs, shows the box, SysExit(1)
 [[noreturn]] void MsgBox(std::string_view text);
 
+// ---- angles in radians
+inline constexpr double kPi = 3.14159265358979323846;
+
 // ---- directories
 extern Text BaseDir;  // the program's directory with its trailing delimiter; "./" until set
 #ifndef _WIN32

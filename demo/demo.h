@@ -56,6 +56,8 @@ void RenderPart5B(float x);
 void RenderPart6(float x);
 void RenderPart7(float x);
 
+// The 2D layers draw in clip space: both matrices back to identity.
+void IdentityProjectionModelview();
 // Quad shapes of the 2D layers: one GL_QUADS primitive at z = 0, corners right-top, right-bottom,
 // left-bottom, left-top, each texture coordinate set just before its vertex.
 void QuadDown(float left, float right, float bottom, float top);  // t = 0 along the top edge

@@ -2,7 +2,6 @@
 // start of its window. They share one GL state with the scene engine and rely on what it leaves.
 
 #include <cmath>
-#include <cstring>
 
 #include "demo.h"
 #include "gl.h"
@@ -20,13 +19,6 @@ void Corner(float s, float t, float x, float y) {
   glVertex3f(x, y, 0);
 }
 
-void IdentityProjectionModelview() {
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-}
-
 void AdditiveLayer() {
   glDisable(GL_DEPTH_TEST);
   glEnable(GL_BLEND);
@@ -37,9 +29,7 @@ void AdditiveLayer() {
 void FeedbackTint(float& r, float& g, float& b) {
   r = g = b = 0;
   if (Scene3.material_count < 1 || Scene3.materials == nullptr) return;
-  _qry_vector diffuse;
-  std::memcpy(&diffuse, reinterpret_cast<const char*>(Scene3.materials) + offsetof(_qry_material, diffuse),
-              sizeof diffuse);
+  const _qry_vector diffuse = Scene3.materials[0].diffuse;
   r = diffuse.x;
   g = diffuse.y;
   b = diffuse.z;
@@ -97,6 +87,13 @@ void RenderProbedScene(_qry_scene& scene, float t) {
 }
 
 }  // namespace
+
+void IdentityProjectionModelview() {
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+}
 
 void QuadDown(float left, float right, float bottom, float top) {
   glBegin(GL_QUADS);

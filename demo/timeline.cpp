@@ -7,12 +7,11 @@
 
 #include "demo.h"
 #include "gl.h"
+#include "kstutils.h"
 
 int32_t Fram;
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 // The fourth part starts 200 ms into its own animation; the fifth keeps counting across both halves.
 const TimelinePart kTimeline[] = {
@@ -35,13 +34,6 @@ const Credit kCredits[] = {
 constexpr int32_t kCreditLength = 10000;
 
 bool Within(int32_t from, int32_t to) { return Frame >= from && Frame < to; }
-
-void IdentityProjectionModelview() {
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-}
 
 void AlphaBlendLayer() {
   glDisable(GL_DEPTH_TEST);

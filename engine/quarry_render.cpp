@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kAspect = 1.3333333333333333;  // every scene is framed 4:3, whatever the window
 constexpr char kRenderMessage[] =
     "QUARRY: Scene not renderable without camera animation target and position track";
