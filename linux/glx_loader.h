@@ -24,7 +24,7 @@ extern void (*glViewport)(int x, int y, int width, int height);
 extern DLLib glxLibrary;
 extern int glxVerbose;
 
-// The names glxInit tries, in order; a test program may point it at names of its own.
+// The names glxInit tries, in order. Set before the window manager starts, it loads another library.
 extern const char* const* glxLibraryNames;
 extern int glxLibraryNameCount;
 

@@ -32,7 +32,7 @@ struct vidmemCard {
 extern const vidmemCard vidmemNvidiaCards[70];  // vendor 0x10de
 extern const vidmemCard vidmemMatroxCards[5];   // vendor 0x102b
 
-// Every file the probe opens, by role. Tests point the whole table at a fixture tree.
+// Every file the probe opens, by role, so that one root directory moves them all at once.
 enum vidmemFile {
   vidmemFileDriVm,       // "/proc/dri/0/vm"
   vidmemFilePciDevices,  // "/proc/bus/pci/devices"
