@@ -247,8 +247,9 @@ TEST(Detection, ProbeWindowPropertyPrefixDecides) {
     // with a low-priority prober, so it runs as soon as the probe window appears; a few attempts
     // cover what is left. A wrong kind must never come out.
     const std::string cpu = SomeCpu();
+    const int kAttempts = 8;
     bool matched = false;
-    for (int attempt = 0; attempt < 8 && !matched; attempt++) {
+    for (int attempt = 0; attempt < kAttempts && !matched; attempt++) {
       RunningChild spam = SpawnChild({"taskset", "-c", cpu, kDriver, "spam", c.property, "50"}, x);
       while (ReadWholeFile(spam.outPath).find("ready") == std::string::npos && ChildRunning(spam)) {
         SleepMs(5);
@@ -268,7 +269,8 @@ TEST(Detection, ProbeWindowPropertyPrefixDecides) {
         EXPECT_EQ(run.log, std::string("[ws] Create window for WM detect ...\n") + c.logLine);
       }
     }
-    EXPECT_TRUE(matched);
+    // Once the attempts are spent, a detection that never saw the mark fails here.
+    EXPECT_TRUE(matched) << "no match in " << kAttempts << " attempts";
   }
   StopXServer(x);
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -216,18 +217,30 @@ TEST(SplineTest, LinearTracksMixTheirKeysAndClamp) {
 }
 
 // A time that finds no interval (not a number) reuses the kept one, which a longer track of
-// another scene left behind: it must stay inside this track.
+// another scene left behind: it must stay inside this track. Every key of the shorter tracks lies
+// at one frame, so whichever of their intervals is taken gives a key's position, never a made-up one;
+// the sanitizer build also sees that nothing outside the keys is read.
 TEST(SplineTest, KeptIntervalStaysInsideAShorterTrack) {
   SplineScene longer;
   longer.Camera(kPath, kPath);
   _qry_vector pos, tar;
   spline_camvectors(pos, tar, longer.scene, 55);  // interval 3
+  const std::vector<_qry_keyvector> keys = {{4, 1, -2, 3}, {4, 2, -1, 5}, {4, 3, 0, 4}};
   SplineScene shorter;
-  shorter.Camera({{0, 0, 0, 0}, {10, 1, 1, 1}}, {{0, 0, 0, 0}, {10, 1, 1, 1}});
-  spline_camvectors(pos, tar, shorter.scene, std::numeric_limits<float>::quiet_NaN());
-  shorter.Object({{0, 0, 0, 0}, {10, 1, 1, 1}});
-  spline_linear_pos(pos, shorter.scene, 0, std::numeric_limits<float>::quiet_NaN());
-  SUCCEED();  // the sanitizer build checks that nothing outside the keys was read
+  shorter.Camera(keys, keys);
+  shorter.Object(keys);
+  auto ExpectAmongTheKeys = [&](const _qry_vector& v) {
+    ASSERT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z)) << v.x << " " << v.y << " " << v.z;
+    EXPECT_TRUE(std::any_of(keys.begin(), keys.end(),
+                            [&](const _qry_keyvector& k) { return k.x == v.x && k.y == v.y && k.z == v.z; }))
+        << v.x << " " << v.y << " " << v.z;
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  spline_camvectors(pos, tar, shorter.scene, nan);
+  ExpectAmongTheKeys(pos);
+  ExpectAmongTheKeys(tar);
+  spline_linear_pos(pos, shorter.scene, 0, nan);
+  ExpectAmongTheKeys(pos);
 }
 
 }  // namespace
