@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "oggfile.h"
 #include "vorbis_decoder.h"
@@ -72,6 +73,66 @@ bool StreamComplete(const char* name) {
   std::free(buf);
   std::fclose(f);
   return complete;
+}
+
+// ---- the comment header: every length inside its packet
+
+uint32_t Le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
+
+// The next page's stream serial, segment lengths and body; false at the end or on a non-page.
+bool ReadPage(FILE* f, uint32_t* serial, std::vector<uint8_t>& lacing, std::vector<uint8_t>& body) {
+  uint8_t head[27];
+  if (std::fread(head, 1, 27, f) != 27 || std::memcmp(head, "OggS", 4) != 0) return false;
+  *serial = Le32(head + 14);
+  lacing.resize(head[26]);
+  if (std::fread(lacing.data(), 1, lacing.size(), f) != lacing.size()) return false;
+  size_t length = 0;
+  for (uint8_t l : lacing) length += l;
+  body.resize(length);
+  return std::fread(body.data(), 1, length, f) == length;
+}
+
+// The second packet of the file's first stream, which a Vorbis stream gives its comments.
+bool CommentPacket(FILE* f, std::vector<uint8_t>& packet) {
+  std::vector<uint8_t> lacing, body;
+  uint32_t first = 0, serial = 0;
+  int packets = 0;
+  for (bool start = true; ReadPage(f, &serial, lacing, body); start = false) {
+    if (start) first = serial;
+    if (serial != first) continue;
+    size_t at = 0;
+    for (uint8_t l : lacing) {
+      if (packets == 1) packet.insert(packet.end(), body.begin() + at, body.begin() + at + l);
+      at += l;
+      if (l < 255 && packets++ == 1) return true;
+    }
+  }
+  return false;
+}
+
+// stb_vorbis trusts the comment count: a count too large for memory leaves it freeing a list it
+// never allocated. libvorbisfile refuses such a header itself; checked here, both decoders refuse it.
+bool CommentsFit(const char* name) {
+  FILE* f = std::fopen(name, "rb");
+  if (!f) return false;
+  std::vector<uint8_t> p;
+  bool found = CommentPacket(f, p);
+  std::fclose(f);
+  size_t pos = 7;
+  auto length = [&](uint64_t* v) {
+    if (pos + 4 > p.size()) return false;
+    *v = Le32(&p[pos]);
+    pos += 4;
+    return *v <= p.size() - pos;
+  };
+  uint64_t vendor = 0, count = 0, text = 0;
+  if (!found || p.size() < pos || p[0] != 3 || std::memcmp(&p[1], "vorbis", 6) != 0) return false;
+  if (!length(&vendor)) return false;
+  pos += vendor;
+  if (!length(&count) || count > (p.size() - pos) / 4) return false;
+  for (uint64_t i = 0; i < count; ++i, pos += text)
+    if (!length(&text)) return false;
+  return true;
 }
 
 // ---- conversion to stereo
@@ -184,7 +245,7 @@ bool DecodeAll(VdStream* s, int rate, Pcm& pcm) {
 }  // namespace
 
 V_EXPORT POggFile v_open(const char* name) {
-  if (!name || !StreamComplete(name)) return nullptr;
+  if (!name || !StreamComplete(name) || !CommentsFit(name)) return nullptr;
   int channels = 0, rate = 0;
   int64_t frames = -1;
   VdStream* s = vdOpen(name, &channels, &rate, &frames);

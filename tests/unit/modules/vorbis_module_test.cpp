@@ -218,6 +218,25 @@ TEST_P(VorbisModule, TracksThePlayerCannotPlayGiveNil) {
   EXPECT_EQ(open(Path("silent.ogg").c_str()), nullptr);
 }
 
+// A comment header that claims more comments than its packet holds: stb_vorbis would try to
+// allocate the list and, when that fails, walk it all the same.
+TEST_P(VorbisModule, CommentCountBeyondItsPacketGivesNil) {
+  auto tone = [](int64_t i, int) { return Tone(i, 440, 44100); };
+  for (uint32_t count : {1u, 1000u, 0x20000000u, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(count);
+    const std::string path = Path(("comments" + std::to_string(count) + ".ogg").c_str());
+    ASSERT_TRUE(WriteOggVorbis(path, 2, 44100, 20000, tone));
+    ASSERT_TRUE(RewriteCommentCount(path, count));
+    EXPECT_EQ(open(path.c_str()), nullptr);
+  }
+  // The count the writer left (none) is what the packet holds.
+  ASSERT_TRUE(WriteOggVorbis(Path("plain.ogg"), 2, 44100, 20000, tone));
+  ASSERT_TRUE(RewriteCommentCount(Path("plain.ogg"), 0));
+  POggFile ogg = open(Path("plain.ogg").c_str());
+  ASSERT_NE(ogg, nullptr);
+  close(ogg);
+}
+
 INSTANTIATE_TEST_SUITE_P(Decoders, VorbisModule,
                          ::testing::Values(NW_RUN_DIR "/Modules/Vorbis.so", NW_VORBIS_STB_MODULE),
                          [](const ::testing::TestParamInfo<const char*>& info) {
