@@ -9,6 +9,21 @@ uint32_t Le32(const uint8_t* p) { return Le16(p) | (Le16(p + 2) << 16); }
 uint32_t Be16(const uint8_t* p) { return (p[0] << 8) | p[1]; }
 uint32_t Be32(const uint8_t* p) { return (Be16(p) << 16) | Be16(p + 2); }
 
+// Each Huffman table of a DHT segment holds at most 256 codes, all inside the segment: the decoder
+// builds its tables in arrays of that size from the counts alone.
+bool JpegHuffmanTablesFit(const uint8_t* d, size_t len) {
+  size_t pos = 2;  // past the length field
+  while (pos < len) {
+    if (pos + 17 > len || (d[pos] >> 4) > 1 || (d[pos] & 15) > 3) return false;
+    size_t codes = 0;
+    for (int i = 1; i <= 16; ++i) codes += d[pos + i];
+    pos += 17;
+    if (codes > 256 || codes > len - pos) return false;
+    pos += codes;
+  }
+  return true;
+}
+
 // Marker segments up to each scan, the entropy-coded data of each scan, and finally EOI. Every
 // scan carries data and there is at least one: the decoder would turn headers alone into an image.
 bool JpegComplete(const uint8_t* d, size_t n) {
@@ -24,6 +39,7 @@ bool JpegComplete(const uint8_t* d, size_t n) {
     if (pos + 2 > n) return false;
     size_t len = Be16(d + pos);
     if (len < 2 || pos + len > n) return false;
+    if (marker == 0xC4 && !JpegHuffmanTablesFit(d + pos, len)) return false;
     pos += len;
     if (marker != 0xDA) continue;
     // Entropy-coded data: an 0xFF is a marker unless stuffed (00) or a restart (D0-D7).

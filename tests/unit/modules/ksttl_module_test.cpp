@@ -1,6 +1,7 @@
 // The texture-loader module against image files the tests write themselves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 
@@ -189,12 +190,14 @@ TEST_F(KsttlModule, MalformedAndForeignFilesGiveNil) {
   }
 }
 
-// Where the scan segment of a JPEG file begins, found by walking its marker segments.
-size_t JpegScanAt(const std::vector<uint8_t>& jpeg) {
-  size_t pos = 2;
-  while (pos + 4 <= jpeg.size() && jpeg[pos] == 0xFF && jpeg[pos + 1] != 0xDA)
-    pos += 2 + ((jpeg[pos + 2] << 8) | jpeg[pos + 3]);
-  return pos;
+// Where the first marker segment of that kind begins, walking the segments up to the scan; the
+// file's size when there is none.
+size_t JpegSegmentAt(const std::vector<uint8_t>& jpeg, uint8_t marker) {
+  for (size_t pos = 2; pos + 4 <= jpeg.size() && jpeg[pos] == 0xFF; pos += 2 + ((jpeg[pos + 2] << 8) | jpeg[pos + 3])) {
+    if (jpeg[pos + 1] == marker) return pos;
+    if (jpeg[pos + 1] == 0xDA) break;
+  }
+  return jpeg.size();
 }
 
 // Complete files whose framing is sound but that hold no pixels, or whose header gives values the
@@ -214,18 +217,18 @@ TEST_F(KsttlModule, MissingPixelDataAndHeadersInvalidForTheFormatGiveNil) {
     v[at] = value;
     return v;
   };
-  const size_t scan = JpegScanAt(jpeg);
+  const size_t scan = JpegSegmentAt(jpeg, 0xDA);
   ASSERT_LT(scan + 4, jpeg.size());
   std::vector<uint8_t> jpegWithoutScan(jpeg.begin(), jpeg.begin() + scan);
   jpegWithoutScan.insert(jpegWithoutScan.end(), {0xFF, 0xD9});
   std::vector<uint8_t> jpegEmptyScan(jpeg.begin(), jpeg.begin() + scan + 2 + ((jpeg[scan + 2] << 8) | jpeg[scan + 3]));
   jpegEmptyScan.insert(jpegEmptyScan.end(), {0xFF, 0xD9});
-  const size_t sof = [&] {
-    for (size_t pos = 2; pos + 4 <= jpeg.size(); pos += 2 + ((jpeg[pos + 2] << 8) | jpeg[pos + 3]))
-      if (jpeg[pos + 1] == 0xC0) return pos;
-    return jpeg.size();
-  }();
+  const size_t sof = JpegSegmentAt(jpeg, 0xC0);
   ASSERT_LT(sof + 10, jpeg.size());
+  const size_t dht = JpegSegmentAt(jpeg, 0xC4);
+  ASSERT_LT(dht + 21, jpeg.size());
+  std::vector<uint8_t> jpegHuffmanOverflow = jpeg;  // 16 x 255 codes in the first table
+  std::fill(jpegHuffmanOverflow.begin() + dht + 5, jpegHuffmanOverflow.begin() + dht + 21, 0xFF);
   std::vector<uint8_t> pngWithoutData = rgb;  // IHDR, then IEND in place of the data chunks
   const uint8_t iend[] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
   pngWithoutData.resize(33);
@@ -237,6 +240,7 @@ TEST_F(KsttlModule, MissingPixelDataAndHeadersInvalidForTheFormatGiveNil) {
       {"jpeg_empty_scan", jpegEmptyScan},
       {"jpeg_zero_height", with(with(jpeg, sof + 5, 0), sof + 6, 0)},
       {"jpeg_12_bit_samples", with(jpeg, sof + 4, 12)},
+      {"jpeg_huffman_table_of_4080_codes", jpegHuffmanOverflow},
       {"png_without_data", pngWithoutData},
       {"png_grey_alpha_depth_4", Ihdr(grey, 12, 4, 4)},
       {"png_grey_alpha_depth_2", Ihdr(grey, 24, 2, 4)},
