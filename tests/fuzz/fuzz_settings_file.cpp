@@ -1,22 +1,15 @@
 // libFuzzer target: the scene settings reader on arbitrary text, applied to a fixed small scene.
 // It must never write outside the scene's records; values it refuses end through the fatal path.
 
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "fuzz_refusal.h"
+#include "fuzz_scratch.h"
 #include "quarry.h"
 
 namespace {
-
-std::string ScratchFile() {
-  static std::string name = "nw-fuzz-settings-" + std::to_string(getpid()) + ".cfg";
-  return name;
-}
 
 // Two materials, two objects, the eight lights; the first object has no material arrays at all.
 struct Scene {
@@ -39,11 +32,8 @@ struct Scene {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string path = ScratchFile();
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return 0;
-  if (size) std::fwrite(data, 1, size, f);
-  std::fclose(f);
+  const std::string path = FuzzScratchFile("settings", ".cfg", data, size);
+  if (path.empty()) return 0;
   Scene s;
   FuzzGuard([&] { _qry_loadcfg(s.scene, Text(path)); });
   // Scenes without materials or objects take the same lines without touching anything.
