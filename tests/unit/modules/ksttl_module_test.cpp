@@ -56,6 +56,12 @@ class KsttlModule : public ::testing::Test {
     WriteBytes(Path(name), bytes);
     return Keep(tx.load(Path(name).c_str()));
   }
+  // The file comes back as nil, reported as not an image of a known format.
+  void ExpectRefused(const std::string& name, const std::vector<uint8_t>& bytes) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(LoadBytes(name, bytes), nullptr);
+    EXPECT_EQ(tx.getResult(), TX_ERR_FORMAT);
+  }
   PXBitmap Keep(PXBitmap b) {
     if (b) owned.push_back(b);
     return b;
@@ -183,11 +189,7 @@ TEST_F(KsttlModule, MalformedAndForeignFilesGiveNil) {
       {"tga_bad_depth", with(tga, 16, 12)},
       {"tga_claims_more_pixels", with(tga, 13, 0x40)},
   };
-  for (const auto& [name, bytes] : cases) {
-    SCOPED_TRACE(name);
-    EXPECT_EQ(LoadBytes(name, bytes), nullptr);
-    EXPECT_EQ(tx.getResult(), TX_ERR_FORMAT);
-  }
+  for (const auto& [name, bytes] : cases) ExpectRefused(name, bytes);
 }
 
 // Where the first marker segment of that kind begins, walking the segments up to the scan; the
@@ -257,11 +259,7 @@ TEST_F(KsttlModule, MissingPixelDataAndHeadersInvalidForTheFormatGiveNil) {
       {"tga_grey_at_24_bits", with(tga, 2, 3)},
       {"tga_true_colour_at_8_bits", with(tgaGrey, 2, 2)},
   };
-  for (const auto& [name, bytes] : cases) {
-    SCOPED_TRACE(name);
-    EXPECT_EQ(LoadBytes(name, bytes), nullptr);
-    EXPECT_EQ(tx.getResult(), TX_ERR_FORMAT);
-  }
+  for (const auto& [name, bytes] : cases) ExpectRefused(name, bytes);
 }
 
 TEST_F(KsttlModule, MissingFilesGiveNil) {
