@@ -108,13 +108,13 @@ SceneDef BuildFolyoso() {
     steam.emits = true;
     steam.emitter.velocity = {0, 0, 0.05f};
     steam.emitter.velocity_spread = {0.035f, 0.035f, 0.02f};
-    steam.emitter.colour = {0.03f, 0.032f, 0.038f};  // hundreds overlap: each adds little
+    steam.emitter.colour = {0.05f, 0.053f, 0.063f};  // hundreds overlap: each adds little
     steam.emitter.colour_spread = {0.02f, 0.02f, 0.02f};
     steam.emitter.attrib = 1 | 8;
     steam.emitter.deltapower = 0.006f;
-    steam.emitter.count = 2;
+    steam.emitter.count = 1;
     steam.emitter.texture = "smoke.jpg";
-    steam.emitter.size = 2.6f;
+    steam.emitter.size = 3.0f;
     s.object(std::move(steam));
   }
   for (int i = 0; i < 2; ++i) {
@@ -131,9 +131,9 @@ SceneDef BuildFolyoso() {
     sparks.emitter.colour_spread = {0.1f, 0.2f, 0.1f};
     sparks.emitter.attrib = 3;
     sparks.emitter.deltapower = 0.025f;
-    sparks.emitter.count = 5;
+    sparks.emitter.count = 3;
     sparks.emitter.texture = "spark.jpg";
-    sparks.emitter.size = 0.22f;
+    sparks.emitter.size = 0.26f;
     s.object(std::move(sparks));
   }
 
@@ -186,8 +186,8 @@ SceneDef BuildFolyoso() {
       "material(floor).shine=40",
       "material(lamp).receivelight=0",
       "material(lampflare).flaresize=3.5",
-      "object(steam2).newparticle=3",
-      "object(sparks0).size=0.22",
+      "object(steam2).newparticle=2",
+      "object(sparks0).size=0.26",
       "object(sparks1).color=0.95,0.6,0.25",
       "object(lamps).passno=1",
       "light(lead).diffuse=0.5,0.32,0.15",
