@@ -12,6 +12,10 @@ V3 CameraAt(float f) {
   return {12 + 580 * k, 2.2f * std::sin(f / 140), 5.2f + 0.6f * std::sin(f / 95)};
 }
 
+// The floor vents stand between two pillars, near a wall: the camera's path keeps clear of their
+// steam, whose sprites would each fill the whole picture from inside the plume.
+V3 VentAt(int i) { return {120.0f + 120 * i, i % 2 ? -5.6f : 5.6f, 0}; }
+
 }  // namespace
 
 SceneDef BuildFolyoso() {
@@ -94,8 +98,8 @@ SceneDef BuildFolyoso() {
   vents.name = "vents";
   vents.material = m_vent;
   for (int i = 0; i < 5; ++i) {
-    float x = 100 + 120 * i, y = (i % 2 ? -4.5f : 4.5f);
-    vents.mesh.append(Box({x - 1.5f, y - 1.5f, 0}, {x + 1.5f, y + 1.5f, 0.3f}, 0.5f));
+    V3 at = VentAt(i);
+    vents.mesh.append(Box({at.x - 1.2f, at.y - 1.2f, 0}, {at.x + 1.2f, at.y + 1.2f, 0.3f}, 0.5f));
   }
   s.object(std::move(vents));
 
@@ -104,10 +108,10 @@ SceneDef BuildFolyoso() {
     steam.name = "steam" + std::to_string(i);
     steam.material = m_vent;
     steam.visible = false;
-    steam.centre = {100.0f + 120 * i, i % 2 ? -4.5f : 4.5f, 0.4f};
+    steam.centre = VentAt(i) + V3{0, 0, 0.4f};
     steam.emits = true;
     steam.emitter.velocity = {0, 0, 0.05f};
-    steam.emitter.velocity_spread = {0.035f, 0.035f, 0.02f};
+    steam.emitter.velocity_spread = {0.025f, 0.025f, 0.02f};
     steam.emitter.colour = {0.05f, 0.053f, 0.063f};  // hundreds overlap: each adds little
     steam.emitter.colour_spread = {0.02f, 0.02f, 0.02f};
     steam.emitter.attrib = 1 | 8;
