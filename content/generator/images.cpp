@@ -14,6 +14,12 @@ constexpr float kPi = 3.14159265358979f;
 // width over the width that pixel covers on a 4:3 screen.
 float Squeeze(int w, int h, float quad_aspect) { return w / (quad_aspect * h); }
 
+// Shrinks the style's size until the text fits the width.
+void FitWidth(const std::string& text, TextStyle& style, float width) {
+  float w = TextWidth(text, style);
+  if (w > width) style.size *= width / w;
+}
+
 // ---- the pictures of the loading sequence
 
 Canvas MakerLogo() {
@@ -120,30 +126,33 @@ Canvas EndLogo() {
   return c;
 }
 
+// A credit is shown 0.5 x 0.08 of the screen: 160 x 19 pixels at 640x480, 400 x 48 at 1600x1200.
+// The image is about 1.6 times the smaller size, so minification without mipmaps still reads, and
+// holds one line: the word in bold, what it stands for beside it in a face barely smaller.
 Canvas Credit(const char* what, const char* detail) {
-  Canvas c(512, 64);
-  float sq = Squeeze(512, 64, 0.5f * 4 / (0.08f * 3));
+  Canvas c(256, 32);
+  float sq = Squeeze(256, 32, 0.5f * 4 / (0.08f * 3));
   TextStyle t;
   t.face = Face::SansBold;
-  t.size = 46;
+  t.size = 27;
   t.xscale = sq;
-  t.spacing = 2;
+  t.spacing = 1;
   t.colour = {1, 1, 1};
-  DrawTextLeft(c, what, 10, 44, t);
-  float x = 10 + TextWidth(what, t) + 14;
-  Line(c, x, 29, x + 20, 29, 3, {0.7f, 0.7f, 0.8f});
+  DrawTextLeft(c, what, 3, 25, t);
+  float x = 3 + TextWidth(what, t) + 7;
   TextStyle d;
+  d.face = Face::SansBold;
   d.size = 20;
   d.xscale = sq;
-  d.spacing = 1;
-  d.colour = {0.75f, 0.78f, 0.85f};
-  DrawTextLeft(c, detail, x + 30, 37, d);
+  d.colour = {0.78f, 0.82f, 0.9f};
+  FitWidth(detail, d, c.w - 3 - x);
+  DrawTextLeft(c, detail, x, 24, d);
   return c;
 }
-Canvas CreditCode() { return Credit("code", "engine, effects, tools"); }
-Canvas Credit3d() { return Credit("3d", "scenes, cameras, motion"); }
-Canvas CreditGraphics() { return Credit("graphics", "textures and type"); }
-Canvas CreditMusic() { return Credit("music", "synthesised note by note"); }
+Canvas CreditCode() { return Credit("code", "engine, effects"); }
+Canvas Credit3d() { return Credit("3d", "scenes and motion"); }
+Canvas CreditGraphics() { return Credit("graphics", "textures, type"); }
+Canvas CreditMusic() { return Credit("music", "synthesised"); }
 
 Canvas Greetings() {
   Canvas c(512, 2048);
@@ -189,7 +198,10 @@ Canvas Greetings() {
   for (int i = 0; i < count; ++i) {
     std::string s = lines[i];
     bool heading = !s.empty() && (s[0] == '*' || s == "keep the scene alive");
-    DrawText(c, s, 256, step * i + step * 0.7f, heading ? head : t);
+    // A margin on both sides: the strip's quad ends where the image does.
+    TextStyle style = heading ? head : t;
+    FitWidth(s, style, 512 * 0.86f);
+    DrawText(c, s, 256, step * i + step * 0.7f, style);
   }
   Bloom(c, 4, 0.3f);
   return c;

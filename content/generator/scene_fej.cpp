@@ -121,13 +121,13 @@ SceneDef BuildFej() {
   thoughts.emits = true;
   thoughts.emitter.velocity = {0, 0, 0.07f};
   thoughts.emitter.velocity_spread = {0.14f, 0.14f, 0.05f};
-  thoughts.emitter.colour = {0.15f, 0.3f, 0.6f};
+  thoughts.emitter.colour = {0.2f, 0.4f, 0.8f};
   thoughts.emitter.colour_spread = {0.1f, 0.1f, 0.2f};
   thoughts.emitter.attrib = 3;
   thoughts.emitter.deltapower = 0.005f;
-  thoughts.emitter.count = 8;
+  thoughts.emitter.count = 4;
   thoughts.emitter.texture = "spark.jpg";
-  thoughts.emitter.size = 0.55f;
+  thoughts.emitter.size = 0.7f;
   s.object(std::move(thoughts));
 
   Obj comet;
@@ -137,13 +137,13 @@ SceneDef BuildFej() {
   comet.track = Sampled(170, 940, 10, [](float t) { return Orbit(13, t * 0.02f, 3 * std::sin(t * 0.013f)); });
   comet.emits = true;
   comet.emitter.velocity_spread = {0.02f, 0.02f, 0.02f};
-  comet.emitter.colour = {0.7f, 0.35f, 0.12f};
+  comet.emitter.colour = {0.85f, 0.43f, 0.15f};
   comet.emitter.colour_spread = {0.1f, 0.1f, 0.05f};
   comet.emitter.attrib = 3;
   comet.emitter.deltapower = 0.012f;
-  comet.emitter.count = 6;
+  comet.emitter.count = 3;
   comet.emitter.texture = "spark.jpg";
-  comet.emitter.size = 0.45f;
+  comet.emitter.size = 0.6f;
   s.object(std::move(comet));
 
   // The halo over the head, drawn last: unlit, textured, texture scale one.
@@ -191,7 +191,7 @@ SceneDef BuildFej() {
       "material(marble).diffuse=0.85,0.84,0.82",
       "material(eye).ambient=0.45,0.8,1",
       "material(halo).blend=1",
-      "object(thoughts).newparticle=8",
+      "object(thoughts).newparticle=4",
       "object(comet).power=1",
       "object(halo).passno=1",
       "light(key).diffuse=0.75,0.68,0.6",

@@ -12,6 +12,10 @@ V3 CameraAt(float f) {
   return {12 + 580 * k, 2.2f * std::sin(f / 140), 5.2f + 0.6f * std::sin(f / 95)};
 }
 
+// The floor vents stand between two pillars, near a wall: the camera's path keeps clear of their
+// steam, whose sprites would each fill the whole picture from inside the plume.
+V3 VentAt(int i) { return {120.0f + 120 * i, i % 2 ? -5.6f : 5.6f, 0}; }
+
 }  // namespace
 
 SceneDef BuildFolyoso() {
@@ -94,8 +98,8 @@ SceneDef BuildFolyoso() {
   vents.name = "vents";
   vents.material = m_vent;
   for (int i = 0; i < 5; ++i) {
-    float x = 100 + 120 * i, y = (i % 2 ? -4.5f : 4.5f);
-    vents.mesh.append(Box({x - 1.5f, y - 1.5f, 0}, {x + 1.5f, y + 1.5f, 0.3f}, 0.5f));
+    V3 at = VentAt(i);
+    vents.mesh.append(Box({at.x - 1.2f, at.y - 1.2f, 0}, {at.x + 1.2f, at.y + 1.2f, 0.3f}, 0.5f));
   }
   s.object(std::move(vents));
 
@@ -104,17 +108,17 @@ SceneDef BuildFolyoso() {
     steam.name = "steam" + std::to_string(i);
     steam.material = m_vent;
     steam.visible = false;
-    steam.centre = {100.0f + 120 * i, i % 2 ? -4.5f : 4.5f, 0.4f};
+    steam.centre = VentAt(i) + V3{0, 0, 0.4f};
     steam.emits = true;
     steam.emitter.velocity = {0, 0, 0.05f};
-    steam.emitter.velocity_spread = {0.035f, 0.035f, 0.02f};
-    steam.emitter.colour = {0.03f, 0.032f, 0.038f};  // hundreds overlap: each adds little
+    steam.emitter.velocity_spread = {0.025f, 0.025f, 0.02f};
+    steam.emitter.colour = {0.05f, 0.053f, 0.063f};  // hundreds overlap: each adds little
     steam.emitter.colour_spread = {0.02f, 0.02f, 0.02f};
     steam.emitter.attrib = 1 | 8;
     steam.emitter.deltapower = 0.006f;
-    steam.emitter.count = 2;
+    steam.emitter.count = 1;
     steam.emitter.texture = "smoke.jpg";
-    steam.emitter.size = 2.6f;
+    steam.emitter.size = 3.0f;
     s.object(std::move(steam));
   }
   for (int i = 0; i < 2; ++i) {
@@ -131,9 +135,9 @@ SceneDef BuildFolyoso() {
     sparks.emitter.colour_spread = {0.1f, 0.2f, 0.1f};
     sparks.emitter.attrib = 3;
     sparks.emitter.deltapower = 0.025f;
-    sparks.emitter.count = 5;
+    sparks.emitter.count = 3;
     sparks.emitter.texture = "spark.jpg";
-    sparks.emitter.size = 0.22f;
+    sparks.emitter.size = 0.26f;
     s.object(std::move(sparks));
   }
 
@@ -186,8 +190,8 @@ SceneDef BuildFolyoso() {
       "material(floor).shine=40",
       "material(lamp).receivelight=0",
       "material(lampflare).flaresize=3.5",
-      "object(steam2).newparticle=3",
-      "object(sparks0).size=0.22",
+      "object(steam2).newparticle=2",
+      "object(sparks0).size=0.26",
       "object(sparks1).color=0.95,0.6,0.25",
       "object(lamps).passno=1",
       "light(lead).diffuse=0.5,0.32,0.15",

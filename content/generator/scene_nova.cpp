@@ -117,13 +117,13 @@ SceneDef BuildNova() {
   shell.visible = false;
   shell.emits = true;
   shell.emitter.velocity_spread = {1.1f, 1.1f, 1.1f};
-  shell.emitter.colour = {0.45f, 0.25f, 0.1f};
+  shell.emitter.colour = {0.56f, 0.31f, 0.12f};
   shell.emitter.colour_spread = {0.25f, 0.15f, 0.1f};
   shell.emitter.attrib = 3;
   shell.emitter.deltapower = 0.006f;
-  shell.emitter.count = 12;
+  shell.emitter.count = 6;
   shell.emitter.texture = "spark.jpg";
-  shell.emitter.size = 1.6f;
+  shell.emitter.size = 2.0f;
   s.object(std::move(shell));
 
   Obj jets;
@@ -138,7 +138,7 @@ SceneDef BuildNova() {
   jets.emitter.colour_spread = {0.05f, 0.1f, 0.1f};
   jets.emitter.attrib = 3;
   jets.emitter.deltapower = 0.01f;
-  jets.emitter.count = 4;
+  jets.emitter.count = 3;
   jets.emitter.texture = "spark.jpg";
   jets.emitter.size = 1.2f;
   s.object(std::move(jets));
@@ -184,7 +184,7 @@ SceneDef BuildNova() {
       "material(giant).specular=0.1,0.1,0.1",
       "material(core).flaresize=45",
       "material(ring).blend=1",
-      "object(shell).newparticle=12",
+      "object(shell).newparticle=6",
       "object(jets).deltapower=0.01",
       "object(rings).passno=1",
       "light(sun).diffuse=1,0.9,0.75",

@@ -38,7 +38,9 @@ SceneDef BuildParticles() {
   column.cull = true;
   s.object(std::move(column));
 
-  const V3 spark[4] = {{0.45f, 0.22f, 0.06f}, {0.1f, 0.3f, 0.5f}, {0.45f, 0.12f, 0.35f}, {0.25f, 0.45f, 0.12f}};
+  // Half as many sparks, each larger and brighter, draw the same fountains: the part steps and draws
+  // the pool four times a frame, so every spark saved counts four times.
+  const V3 spark[4] = {{0.56f, 0.27f, 0.07f}, {0.12f, 0.37f, 0.62f}, {0.56f, 0.15f, 0.44f}, {0.31f, 0.56f, 0.15f}};
   for (int i = 0; i < 4; ++i) {
     Obj f;
     f.name = "fountain" + std::to_string(i);
@@ -53,9 +55,9 @@ SceneDef BuildParticles() {
     f.emitter.colour_spread = {0.1f, 0.1f, 0.1f};
     f.emitter.attrib = 3;
     f.emitter.deltapower = 0.008f;
-    f.emitter.count = 6;
+    f.emitter.count = 3;
     f.emitter.texture = "spark.jpg";
-    f.emitter.size = 0.6f;
+    f.emitter.size = 0.8f;
     s.object(std::move(f));
   }
 
@@ -93,8 +95,8 @@ SceneDef BuildParticles() {
     l.name = "fountain light " + std::to_string(i - 1);
     float phase = (i - 1) * kPi / 2;
     l.track = Sampled(0, 500, 10, [=](float t) { return Orbit(18, phase + t * 2 * kPi / 250, 8); });
-    l.diffuse = spark[i - 1] * 1.2f;
-    l.specular = spark[i - 1];
+    l.diffuse = spark[i - 1] * 0.96f;
+    l.specular = spark[i - 1] * 0.8f;
   }
   for (int i = 5; i < 8; ++i) {
     Light& l = s.lights[i];
@@ -109,7 +111,7 @@ SceneDef BuildParticles() {
       "material(chrome).shine=80",
       "material(chrome).specular=0.6,0.6,0.65",
       "material(halo).blend=1",
-      "object(fountain0).newparticle=6",
+      "object(fountain0).newparticle=3",
       "object(fountain1).deltavector=0,0,0.22",
       "object(fountain2).colorattrib=3",
       "object(fountain3).power=1",

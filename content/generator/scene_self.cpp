@@ -31,10 +31,12 @@ SceneDef BuildSelf() {
   veil.depthtest = 1;
   int m_veil = s.material(veil);
 
+  // The part renders the scene four times a frame under eight lights, each lit object twice with
+  // its environment pass: the tessellation is as fine as the silhouettes need and no finer.
   Obj core;
   core.name = "core";
   core.material = m_core;
-  core.mesh = Sphere({0, 0, 0}, 6, 48, 24, 2, 1, false, true);
+  core.mesh = Sphere({0, 0, 0}, 6, 36, 18, 2, 1, false, true);
   core.cull = true;
   s.object(std::move(core));
 
@@ -43,7 +45,7 @@ SceneDef BuildSelf() {
     r.name = "ring" + std::to_string(i);
     r.material = m_ring;
     V3 axis = i == 0 ? V3{0, 0, 1} : i == 1 ? V3{1, 0.3f, 0.2f} : V3{-0.3f, 1, 0.4f};
-    r.mesh = Torus({0, 0, 0}, axis, 10 + 2.5f * i, 0.5f, 64, 10, 6, 1);
+    r.mesh = Torus({0, 0, 0}, axis, 10 + 2.5f * i, 0.5f, 48, 8, 6, 1);
     r.cull = true;
     s.object(std::move(r));
   }
@@ -52,7 +54,7 @@ SceneDef BuildSelf() {
     Obj b;
     b.name = "moon" + std::to_string(i);
     b.material = m_trail;
-    b.mesh = Sphere({0, 0, 0}, 1.6f + 0.3f * (i % 3), 24, 12, 1, 1);
+    b.mesh = Sphere({0, 0, 0}, 1.6f + 0.3f * (i % 3), 18, 9, 1, 1);
     b.cull = true;
     float a = 0.011f + 0.002f * i, ph = i * 1.05f;
     b.track = Sampled(0, 1000, 10, [=](float t) {

@@ -17,4 +17,8 @@ constexpr long kVdError = -2;  // the data cannot be decoded further
 // *channels and *rate describe what was written.
 long vdRead(VdStream* s, int16_t* out, long max_values, int* channels, int* rate);
 
+// Moves to the sample frame `frame` counted from the start of the file, so that the next vdRead
+// delivers it first. False when the stream cannot seek there.
+bool vdSeek(VdStream* s, int64_t frame);
+
 void vdClose(VdStream* s);

@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+#ifndef _WIN32
+#include <thread>
+#endif
 
 #include "oggfile.h"
 #include "vorbis_decoder.h"
@@ -242,6 +245,82 @@ bool DecodeAll(VdStream* s, int rate, Pcm& pcm) {
   return ok;
 }
 
+// ---- decoding a long track in pieces side by side
+
+// Decoding is most of the loading time. A track whose length is known is cut into pieces that
+// threads decode at once, each from its own stream seeked to its first frame, straight into the
+// buffer at its place; they are joined before v_open returns. Anything unexpected (a short piece,
+// another rate, data past the stated end) falls back to decoding the file in one go.
+// The Windows module links no thread library, so it decodes in one go.
+#ifndef _WIN32
+constexpr unsigned kMaxPieces = 4;
+constexpr size_t kMinPieceFrames = 44100 * 20;
+
+// The next `count` frames of the stream into out, exactly; with must_end the stream must end there.
+bool ReadWindow(VdStream* s, int rate, int16_t* out, size_t count, bool must_end) {
+  auto* chunk = static_cast<int16_t*>(std::malloc(kChunkValues * sizeof(int16_t)));
+  bool ok = chunk != nullptr;
+  size_t done = 0;
+  while (ok && done < count) {
+    int channels = 0, chunk_rate = 0;
+    long values = vdRead(s, chunk, kChunkValues, &channels, &chunk_rate);
+    if (values == kVdHole) continue;
+    ok = values > 0 && channels >= 1 && chunk_rate == rate;
+    if (!ok) break;
+    size_t frames = static_cast<size_t>(values / channels), got = std::min(frames, count - done);
+    ToStereo(chunk, static_cast<long>(got), channels, out + 2 * done);
+    done += got;
+    if (must_end && got < frames) ok = false;  // more data than the stated length
+  }
+  if (ok && must_end) {
+    int channels = 0, chunk_rate = 0;
+    long values;
+    while ((values = vdRead(s, chunk, kChunkValues, &channels, &chunk_rate)) == kVdHole) {
+    }
+    ok = values == 0;
+  }
+  std::free(chunk);
+  return ok;
+}
+
+// Frames [first, first + count) of the file, from a stream of its own.
+bool DecodePiece(const char* name, int rate, size_t first, size_t count, bool last, int16_t* out) {
+  int channels = 0, piece_rate = 0;
+  int64_t frames = -1;
+  VdStream* s = vdOpen(name, &channels, &piece_rate, &frames);
+  bool ok = s && piece_rate == rate && vdSeek(s, static_cast<int64_t>(first)) && ReadWindow(s, rate, out, count, last);
+  vdClose(s);
+  return ok;
+}
+
+size_t PieceCount(size_t frames) {
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  return std::min<size_t>({kMaxPieces, cores, frames / kMinPieceFrames});
+}
+
+// The pieces after the first run on threads, the first on this thread from the stream v_open
+// opened; the last piece's stream must end where the stated length does.
+bool DecodeInPieces(const char* name, VdStream* s, int rate, Pcm& pcm, size_t frames, size_t pieces) {
+  const size_t per_piece = frames / pieces;
+  std::vector<char> piece_ok(pieces, 0);
+  std::vector<std::thread> threads;
+  for (size_t k = 1; k < pieces; ++k) {
+    const size_t first = k * per_piece;
+    const bool last = k + 1 == pieces;
+    const size_t count = last ? frames - first : per_piece;
+    int16_t* out = pcm.data + 2 * first;
+    threads.emplace_back([&piece_ok, name, rate, first, count, last, out, k] {
+      piece_ok[k] = DecodePiece(name, rate, first, count, last, out);
+    });
+  }
+  bool ok = ReadWindow(s, rate, pcm.data, per_piece, false);
+  for (std::thread& t : threads) t.join();
+  for (size_t k = 1; k < pieces; ++k) ok = ok && piece_ok[k];
+  pcm.frames = ok ? frames : 0;
+  return ok;
+}
+#endif
+
 }  // namespace
 
 V_EXPORT POggFile v_open(const char* name) {
@@ -257,7 +336,17 @@ V_EXPORT POggFile v_open(const char* name) {
   Pcm pcm;
   // The length from the file's last page sizes the buffer at once; a length no buffer could hold
   // (a damaged last page, or a track of hours) fails here instead of after decoding.
-  bool ok = (frames < 0 || Reserve(pcm, static_cast<size_t>(frames))) && DecodeAll(s, rate, pcm);
+  bool ok = frames < 0 || Reserve(pcm, static_cast<size_t>(frames));
+#ifndef _WIN32
+  const size_t pieces = ok && frames > 0 ? PieceCount(static_cast<size_t>(frames)) : 1;
+  if (pieces > 1 && !DecodeInPieces(name, s, rate, pcm, static_cast<size_t>(frames), pieces)) {
+    // From the start again, in one go.
+    vdClose(s);
+    s = vdOpen(name, &channels, &rate, &frames);
+    ok = s != nullptr;
+  }
+#endif
+  if (ok && pcm.frames == 0) ok = DecodeAll(s, rate, pcm);
   vdClose(s);
   auto* ogg = ok && pcm.frames > 0 ? static_cast<POggFile>(std::malloc(sizeof(TOggFile))) : nullptr;
   if (!ogg) {

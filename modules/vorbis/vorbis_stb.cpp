@@ -38,6 +38,10 @@ long vdRead(VdStream* s, int16_t* out, long max_values, int* channels, int* rate
   return static_cast<long>(frames) * s->channels;
 }
 
+bool vdSeek(VdStream* s, int64_t frame) {
+  return frame >= 0 && frame <= UINT32_MAX && stb_vorbis_seek(s->v, static_cast<unsigned>(frame)) != 0;
+}
+
 void vdClose(VdStream* s) {
   if (!s) return;
   stb_vorbis_close(s->v);

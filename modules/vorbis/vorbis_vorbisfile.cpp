@@ -42,6 +42,8 @@ long vdRead(VdStream* s, int16_t* out, long max_values, int* channels, int* rate
   return bytes / 2;
 }
 
+bool vdSeek(VdStream* s, int64_t frame) { return ov_pcm_seek(&s->vf, frame) == 0; }
+
 void vdClose(VdStream* s) {
   if (!s) return;
   ov_clear(&s->vf);

@@ -83,6 +83,27 @@ TEST_P(VorbisModule, StereoTrackDecodesWholeWithItsRateAndChannelsApart) {
   close(ogg);
 }
 
+// A track long enough to be decoded in pieces side by side: the joins fall at the middle, and a
+// piece off by a single frame would shift a 3 kHz tone by 0.4 radians there.
+TEST_P(VorbisModule, LongTrackDecodedInPiecesJoinsWithoutAGapOrOverlap) {
+  const int rate = 44100;
+  const int64_t frames = 41 * rate + 123;
+  auto left = [&](int64_t i) { return Tone(i, 3000, rate); };
+  auto right = [&](int64_t i) { return Tone(i, 2100, rate, 0.3f); };
+  ASSERT_TRUE(WriteOggVorbis(Path("long.ogg"), 2, rate, frames,
+                             [&](int64_t i, int c) { return c == 0 ? left(i) : right(i); }));
+  POggFile ogg = open(Path("long.ogg").c_str());
+  ASSERT_NE(ogg, nullptr);
+  EXPECT_EQ(ogg->frames, frames);
+  EXPECT_EQ(ogg->pcmSize, frames * 4);
+  for (int64_t join : {frames / 4, frames / 3, frames / 2, 2 * frames / 3, 3 * frames / 4}) {
+    EXPECT_LT(ErrorRms(*ogg, 0, left, join - 3000, join + 3000), 0.02) << join;
+    EXPECT_LT(ErrorRms(*ogg, 1, right, join - 3000, join + 3000), 0.02) << join;
+  }
+  EXPECT_LT(ErrorRms(*ogg, 0, left, 2000, frames - 2000), 0.02);
+  close(ogg);
+}
+
 TEST_P(VorbisModule, MonoTrackIsDuplicatedToBothSides) {
   const int rate = 22050;
   const int64_t frames = 30000;
