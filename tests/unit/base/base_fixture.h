@@ -2,11 +2,11 @@
 // A fresh working directory and fresh log, registry and argument state for each base test.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -18,20 +18,59 @@
 #include "kstutils.h"
 #include "wm.h"
 
+// What the two programs write differently.
+#ifdef _WIN32
+constexpr const char* kEol = "\r\n";
+constexpr char kDelim = '\\';
+#else
+constexpr const char* kEol = "\n";
+constexpr char kDelim = '/';
+#endif
+
 class BaseTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/nw-base-XXXXXX";
-    dir_ = mkdtemp(tmpl);
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
+    namespace fs = std::filesystem;
+    const char* parent_dir = std::getenv("NW_BASE_TEST_DIR");
+    if (!GTEST_FLAG_GET(internal_run_death_test).empty() && parent_dir) {
+      // A death test's child on Windows is this program started again: it works in the parent's
+      // directory, so the parent finds what it wrote.
+      dir_ = parent_dir;
+      fs::current_path(dir_);
+    } else {
+      const ::testing::TestInfo* t = ::testing::UnitTest::GetInstance()->current_test_info();
+      auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+      fs::path dir = fs::temp_directory_path() /
+                     ("nw-base-" + std::string(t->test_suite_name()) + "-" + t->name() + "-" + std::to_string(stamp));
+      fs::create_directories(dir);
+      fs::current_path(dir);
+      dir_ = dir.string();
+#ifdef _WIN32
+      _putenv_s("NW_BASE_TEST_DIR", dir_.c_str());
+#endif
+    }
     FakeWmReset();
     InitSysInitialized = ExitSysInitialized = false;
     SetVerbose(true);
   }
   void TearDown() override {
-    [[maybe_unused]] int rc = chdir("/");
-    rc = std::system(("rm -rf " + dir_).c_str());
+    std::error_code ignored;
+    std::filesystem::current_path(std::filesystem::temp_directory_path());
+    std::filesystem::remove_all(dir_, ignored);
   }
+  // dir_ followed by a relative path written with '/', as the system under test spells it.
+  std::string Under(std::string relative) const {
+    for (char& c : relative)
+      if (c == '/') c = kDelim;
+    return dir_ + kDelim + relative;
+  }
+  // Text with the program's line ends: the reports are text files, CRLF on Windows.
+  static std::string Eol(std::string_view text) {
+    std::string out;
+    for (char c : text) c == '\n' ? out += kEol : out += c;
+    return out;
+  }
+  static std::string CurrentDir() { return std::filesystem::current_path().string(); }
 
   // Command line as given; the log decides again at its next line.
   void SetCommandLine(std::vector<std::string> args) {
@@ -53,10 +92,13 @@ class BaseTest : public ::testing::Test {
   static std::vector<std::string> LogLines() {
     std::vector<std::string> lines;
     std::istringstream in(ReadFile("debug.log"));
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (std::string line; std::getline(in, line);) {
+      if (kEol[0] == '\r' && !line.empty() && line.back() == '\r') line.pop_back();
+      lines.push_back(line);
+    }
     return lines;
   }
-  static bool Exists(const std::string& name) { return access(name.c_str(), F_OK) == 0; }
+  static bool Exists(const std::string& name) { return std::filesystem::exists(name); }
 
   std::string dir_;
   std::vector<std::string> args_;
