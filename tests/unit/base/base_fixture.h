@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +15,7 @@
 #include "fake_platform.h"
 #include "kstlog.h"
 #include "kstutils.h"
+#include "test_dir.h"
 #include "wm.h"
 
 // What the two programs write differently.
@@ -30,34 +30,12 @@ constexpr char kDelim = '/';
 class BaseTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    namespace fs = std::filesystem;
-    const char* parent_dir = std::getenv("NW_BASE_TEST_DIR");
-    if (!GTEST_FLAG_GET(internal_run_death_test).empty() && parent_dir) {
-      // A death test's child on Windows is this program started again: it works in the parent's
-      // directory, so the parent finds what it wrote.
-      dir_ = parent_dir;
-      fs::current_path(dir_);
-    } else {
-      const ::testing::TestInfo* t = ::testing::UnitTest::GetInstance()->current_test_info();
-      auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-      fs::path dir = fs::temp_directory_path() /
-                     ("nw-base-" + std::string(t->test_suite_name()) + "-" + t->name() + "-" + std::to_string(stamp));
-      fs::create_directories(dir);
-      fs::current_path(dir);
-      dir_ = dir.string();
-#ifdef _WIN32
-      _putenv_s("NW_BASE_TEST_DIR", dir_.c_str());
-#endif
-    }
+    dir_ = EnterFreshTestDir("nw-base");
     FakeWmReset();
     InitSysInitialized = ExitSysInitialized = false;
     SetVerbose(true);
   }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::current_path(std::filesystem::temp_directory_path());
-    std::filesystem::remove_all(dir_, ignored);
-  }
+  void TearDown() override { LeaveTestDir(dir_); }
   // dir_ followed by a relative path written with '/', as the system under test spells it.
   std::string Under(std::string relative) const {
     for (char& c : relative)

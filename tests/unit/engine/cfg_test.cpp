@@ -323,7 +323,14 @@ const FileCase kFileCases[] = {
      "material(mat0).bogus=5\nmaterials(mat0).shine=5\nobject(full).name=x\nlight(light0).position_key_count=4\n"
      "material(mat0).datatype=1\nmaterial(mat0).texture_id=3\n",
      nullptr, nullptr},
-#ifndef _WIN32
+#ifdef _WIN32
+    {"end-of-file mark ends the file", "cameranear=3\n\x1a" "camerafov=2\ncamerafar=4\n", nullptr,
+     [](const SceneFixture& f) {
+       EXPECT_EQ(f.scene.cameranear, 3.0f);
+       EXPECT_EQ(f.scene.camerafov, 0.9f);
+       EXPECT_EQ(f.scene.camerafar, 900.0f);
+     }},
+#else
     {"end-of-file mark is an ordinary character", "cameranear=3\n\x1a" "camerafov=2\ncamerafar=4\n", nullptr,
      [](const SceneFixture& f) {
        EXPECT_EQ(f.scene.cameranear, 3.0f);
