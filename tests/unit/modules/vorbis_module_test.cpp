@@ -22,7 +22,7 @@ float Tone(int64_t frame, double hz, int rate, float amplitude = 0.5f) {
 class VorbisModule : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
-    ASSERT_NE(module.handle, nullptr) << dlerror();
+    ASSERT_NE(module.handle, nullptr) << ModuleFile::LastError();
     open = module.get<VOpen>("v_open");
     close = module.get<VClose>("v_close");
     ASSERT_NE(open, nullptr);
