@@ -5,14 +5,18 @@
 #
 #   pulse.sh start DIR          start the server; returns once it answers
 #   pulse.sh server DIR         print the PULSE_SERVER value its clients need
+#   pulse.sh env DIR            print what a Wine program needs in its environment to play there:
+#                               `env $(pulse.sh env DIR) wine prog.exe`. Besides the server, 40 ms
+#                               more buffering (PULSE_LATENCY_MSEC): Wine's stream asks for so
+#                               little that a busy machine makes it run dry, with gaps in the sound
 #   pulse.sh record DIR FILE    capture the sink's monitor into FILE (raw s16le, 44100 Hz, stereo;
 #                               a WAV file when FILE ends in .wav); returns once 1.5 s are in FILE,
 #                               as a capture misses what plays in its first second or so
 #   pulse.sh stop-record DIR    end the capture (the file is complete when it returns)
 #   pulse.sh stop DIR           end the capture and the server
 #
-# Sourced, it defines the same as functions: pulse_start DIR, pulse_server DIR, pulse_record DIR
-# FILE, pulse_stop_record DIR, pulse_stop DIR. Running as root, pulseaudio warns and runs.
+# Sourced, it defines the same as functions: pulse_start DIR, pulse_server DIR, pulse_env_for DIR,
+# pulse_record DIR FILE, pulse_stop_record DIR, pulse_stop DIR. Running as root, pulseaudio warns and runs.
 
 pulse_env() {
   local dir
@@ -21,6 +25,8 @@ pulse_env() {
 }
 
 pulse_server() { echo "unix:$(realpath -m "$1")/run/pulse/native"; }
+
+pulse_env_for() { echo "PULSE_SERVER=$(pulse_server "$1") PULSE_LATENCY_MSEC=40"; }
 
 # Waits up to $2 tenths of a second for the command after it to succeed.
 pulse_wait() {
@@ -95,7 +101,7 @@ pulse_stop() {
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
   set -u
   case ${1:-} in
-    start | server | stop-record | stop) [ $# -eq 2 ] || exit 2 ;;
+    start | server | env | stop-record | stop) [ $# -eq 2 ] || exit 2 ;;
     record) [ $# -eq 3 ] || exit 2 ;;
     *)
       sed -n '2,/^$/s/^# \{0,1\}//p' "$0" >&2
@@ -103,6 +109,7 @@ if [ "${BASH_SOURCE[0]}" = "$0" ]; then
       ;;
   esac
   command=${1//-/_}
+  [ "$command" = env ] && command=env_for
   shift
   "pulse_$command" "$@"
 fi
