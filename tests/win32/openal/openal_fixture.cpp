@@ -5,7 +5,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include <fstream>
+
+#include "fake_platform.h"
+#include "kstlog.h"
+#include "kstsoundsystem.h"
 #include "kstutils.h"
+#include "vorbis.h"
 
 namespace {
 
@@ -28,6 +34,32 @@ void BindOpenAL() {
   if (ALLib) return;
   BaseDir = Text(WinePath(NW_RUN_DIR) + "\\");
   SysLoadAL();
+}
+
+void StartSoundRun(const std::string& logPath) {
+  BaseDir = Text(WinePath(NW_RUN_DIR) + "\\");
+  SetCurrentDirectoryA(CStr(BaseDir));
+  DFile = Text(WinePath(logPath));
+  DInit = true;
+  DVerb = true;
+  std::ofstream(DFile.str()).close();
+  FakeWmReset();
+  fakeWm.nosound = 0;
+}
+
+void RegisterSoundUnits() {
+  al_unit_init();
+  vorbis_unit_init();
+  kstsoundsystem_unit_init();
+}
+
+int LogIndex(const std::string& line) {
+  std::ifstream in(DFile.str());
+  std::string text;
+  for (int k = 0; std::getline(in, text); ++k) {
+    if (text.find(line) != std::string::npos) return k;
+  }
+  return -1;
 }
 
 void OpenAL::SetUp() {
@@ -119,62 +151,4 @@ std::vector<int16_t> ReadCapture(int64_t from, int64_t frames) {
   CloseHandle(file);
   EXPECT_EQ(got, static_cast<DWORD>(frames * kFrameBytes));
   return pcm;
-}
-
-Span LoudSpan(const std::vector<int16_t>& pcm, int threshold) {
-  Span span;
-  const int64_t frames = static_cast<int64_t>(pcm.size() / 2);
-  for (int64_t k = 0; k < frames; ++k) {
-    if (std::abs(pcm[2 * k]) > threshold || std::abs(pcm[2 * k + 1]) > threshold) {
-      if (span.begin < 0) span.begin = k;
-      span.end = k + 1;
-    }
-  }
-  return span;
-}
-
-double Rms(const std::vector<int16_t>& pcm, int64_t begin, int64_t end, int channel) {
-  double sum = 0;
-  for (int64_t k = begin; k < end; ++k) sum += static_cast<double>(pcm[2 * k + channel]) * pcm[2 * k + channel];
-  return end > begin ? std::sqrt(sum / static_cast<double>(end - begin)) : 0;
-}
-
-double ToneHz(const std::vector<int16_t>& pcm, int64_t begin, int64_t end, int channel) {
-  int64_t first = -1, last = -1, crossings = 0;
-  for (int64_t k = begin + 1; k < end; ++k) {
-    if (pcm[2 * (k - 1) + channel] < 0 && pcm[2 * k + channel] >= 0) {
-      if (first < 0) first = k;
-      last = k;
-      ++crossings;
-    }
-  }
-  if (crossings < 2) return 0;
-  return 44100.0 * static_cast<double>(crossings - 1) / static_cast<double>(last - first);
-}
-
-double Continuation(const std::vector<int16_t>& pcm, int64_t at, int64_t frames, double hz) {
-  // Least squares of a sin + b cos + c over the frames before `at` (left channel).
-  const double w = 2 * kPi * hz / 44100;
-  double m[3][4] = {};
-  for (int64_t k = at - frames; k < at; ++k) {
-    double basis[3] = {std::sin(w * k), std::cos(w * k), 1};
-    for (int i = 0; i < 3; ++i) {
-      for (int j = 0; j < 3; ++j) m[i][j] += basis[i] * basis[j];
-      m[i][3] += basis[i] * pcm[2 * k];
-    }
-  }
-  for (int i = 0; i < 3; ++i) {  // Gauss-Jordan on the 3x3 normal equations
-    for (int r = 0; r < 3; ++r) {
-      if (r == i) continue;
-      double f = m[r][i] / m[i][i];
-      for (int c = 0; c < 4; ++c) m[r][c] -= f * m[i][c];
-    }
-  }
-  double a = m[0][3] / m[0][0], b = m[1][3] / m[1][1], c = m[2][3] / m[2][2];
-  double amplitude = std::hypot(a, b), worst = 0;
-  for (int64_t k = at; k < at + frames; ++k) {
-    double want = a * std::sin(w * k) + b * std::cos(w * k) + c;
-    worst = std::max(worst, std::fabs(pcm[2 * k] - want));
-  }
-  return amplitude > 0 ? worst / amplitude : 1;
 }

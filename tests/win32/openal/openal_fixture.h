@@ -11,12 +11,21 @@
 #include <vector>
 
 #include "al.h"
+#include "sound_measures.h"
 
 // A path of this machine's file system as Wine's programs name it.
 std::string WinePath(const std::string& unixPath);
 
 // Binds the 68 names from the runnable tree's Modules\OpenAL32.dll (once per process).
 void BindOpenAL();
+
+// A run of the program's sound units as they are set up: the runnable tree as BaseDir and working
+// directory, the verbose log emptied at `logPath`, sound chosen. Then the registration of the OpenAL
+// binding, the Vorbis binding and the music player, in the program's order.
+void StartSoundRun(const std::string& logPath);
+void RegisterSoundUnits();
+// The log line's index in the log, or -1.
+int LogIndex(const std::string& line);
 
 class OpenAL : public ::testing::Test {
  protected:
@@ -36,17 +45,3 @@ class OpenAL : public ::testing::Test {
 int64_t CapturedFrames();
 std::vector<int16_t> ReadCapture(int64_t from, int64_t frames);
 void SleepMs(int ms);
-
-// ---- measures of captured sound (interleaved stereo frames)
-
-struct Span {
-  int64_t begin = -1, end = -1;  // first frame above the threshold, one past the last
-  int64_t Frames() const { return end - begin; }
-};
-Span LoudSpan(const std::vector<int16_t>& pcm, int threshold = 200);
-double Rms(const std::vector<int16_t>& pcm, int64_t begin, int64_t end, int channel);
-// The frequency from the rising zero crossings between begin and end.
-double ToneHz(const std::vector<int16_t>& pcm, int64_t begin, int64_t end, int channel);
-// How far the frames from `at` on stray from the sine of `hz` that the `frames` frames before `at`
-// are (fitted there), relative to its amplitude: near 0 when the wave goes on unbroken.
-double Continuation(const std::vector<int16_t>& pcm, int64_t at, int64_t frames, double hz);

@@ -6,11 +6,7 @@
 #include <windows.h>
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
-#include "fake_platform.h"
-#include "kstlog.h"
 #include "kstsoundsystem.h"
 #include "kstutils.h"
 #include "openal_fixture.h"
@@ -19,41 +15,6 @@
 namespace {
 
 constexpr int kRate = 44100;
-
-// The run as the program's units set it up: the runnable tree as BaseDir and working directory,
-// the verbose log in the test's own folder.
-void StartRun() {
-  BaseDir = Text(WinePath(NW_RUN_DIR) + "\\");
-  SetCurrentDirectoryA(CStr(BaseDir));
-  CreateDirectoryA(WinePath(NW_PULSE_DIR "/player").c_str(), nullptr);
-  DFile = Text(WinePath(NW_PULSE_DIR "/player/debug.log"));
-  DInit = true;
-  DVerb = true;
-  std::ofstream(DFile.str()).close();
-  FakeWmReset();
-  fakeWm.nosound = 0;
-}
-
-int LogIndex(const std::string& line) {
-  std::ifstream in(DFile.str());
-  std::string text;
-  for (int k = 0; std::getline(in, text); ++k) {
-    if (text.find(line) != std::string::npos) return k;
-  }
-  return -1;
-}
-
-double Correlation(const std::vector<int16_t>& heard, int64_t at, const int16_t* track, int64_t frames,
-                   int channel) {
-  double xy = 0, xx = 0, yy = 0;
-  for (int64_t k = 0; k < frames; ++k) {
-    double x = heard[2 * (at + k) + channel], y = track[2 * k + channel];
-    xy += x * y;
-    xx += x * x;
-    yy += y * y;
-  }
-  return xx > 0 && yy > 0 ? xy / std::sqrt(xx * yy) : 0;
-}
 
 int64_t FirstLoud(const int16_t* pcm, int64_t frames) {
   for (int64_t k = 0; k < frames; ++k) {
@@ -65,13 +26,11 @@ int64_t FirstLoud(const int16_t* pcm, int64_t frames) {
 }  // namespace
 
 TEST(MusicPlayerOnWindows, PlaysTheDecodedTrackUntilTheBindingClosesTheDevice) {
-  StartRun();
+  StartSoundRun(NW_PULSE_DIR "/player.log");
   int64_t mark = CapturedFrames();
   EXPECT_EXIT(
       {
-        al_unit_init();
-        vorbis_unit_init();
-        kstsoundsystem_unit_init();
+        RegisterSoundUnits();
         SysInit();
         ssLoad("Music/music.ogg");
         SleepMs(300);  // the rest of the loading sequence
