@@ -68,7 +68,11 @@ pulse_record() {
   pulse_stop_record "$dir"
   rm -f "$file"
   # Its own session and no inherited descriptors: the caller (ctest, a test) may end before it.
-  pulse_env "$dir" setsid parec -d nwnull.monitor --format=s16le --rate=44100 --channels=2 \
+  # Started directly (env and setsid exec it), so that $! is parec itself.
+  local real
+  real=$(realpath -m "$dir")
+  env HOME="$real/home" XDG_RUNTIME_DIR="$real/run" PULSE_SERVER="$(pulse_server "$dir")" \
+    setsid parec -d nwnull.monitor --format=s16le --rate=44100 --channels=2 \
     --latency-msec=10 "${format[@]}" "$file" </dev/null >/dev/null 2>"$dir/parec.log" &
   echo $! >"$dir/parec.pid"
   local want=$((header + 44100 * 4 * 3 / 2))
