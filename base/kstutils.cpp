@@ -105,11 +105,7 @@ void MsgBox(std::string_view text) {
   Log(std::string("[msg] Error: ").append(message.view()));
   // The box shows all 255 characters, so its copy is not cut to 254 like other C strings.
   std::string shown = message.str();
-#ifdef _WIN32
-  MessageBoxA(nullptr, shown.c_str(), "kestrel!dunhollow - VELD", MB_OK);
-#else
   msgBoxShow(shown.c_str());
-#endif
   SysExit(1);
 }
 
@@ -159,7 +155,9 @@ void kstutils_unit_init() {
 #endif
   BaseDir = Text(cut == std::string_view::npos ? std::string_view() : path.substr(0, cut + 1));
 #ifdef _WIN32
-  if (!SetCurrentDirectoryA(CStr(BaseDir))) std::_Exit(3);
+  // A program started by its bare name stays where it is, as on Linux (an empty directory name
+  // would make SetCurrentDirectory fail and end the program).
+  if (!BaseDir.empty() && !SetCurrentDirectoryA(CStr(BaseDir))) std::_Exit(3);
 #else
   if (!BaseDir.empty() && chdir(CStr(BaseDir)) != 0) std::_Exit(3);
   const char* home = std::getenv("HOME");

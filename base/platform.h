@@ -3,7 +3,7 @@
 
 #include "kstdl.h"
 
-// The fatal message box (modal; returns when it is closed).
+// The fatal message box (modal; returns when it is closed). The Windows one is base/msgbox_win32.cpp.
 void msgBoxShow(const char* text);
 
 #ifndef _WIN32

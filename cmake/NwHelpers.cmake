@@ -13,6 +13,20 @@ include(GoogleTest)
 # hide it, so it is looked up outside that.
 find_path(NW_STB_INCLUDE_DIR stb_image.h PATHS /usr/include/stb NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 
+# stb_vorbis as Debian ships it (1.22) sizes a type-2 residue vector as if every stream had two
+# channels (`rtype == 2 ? n*2 : n` in decode_residue), so the channels of a six-channel track lose
+# most of their spectrum and play at a seventh of their level. Decoders include this copy of the
+# header, corrected to the vector's true size (block size times channels); a header without the
+# fault is taken unchanged.
+set(NW_STB_VORBIS_INCLUDE_DIR ${CMAKE_BINARY_DIR}/stb_vorbis)
+file(READ ${NW_STB_INCLUDE_DIR}/stb_vorbis.h nw_stb_vorbis)
+string(REPLACE "unsigned int actual_size = rtype == 2 ? n*2 : n;"
+  "unsigned int actual_size = rtype == 2 ? n*ch : n;" nw_stb_vorbis "${nw_stb_vorbis}")
+file(WRITE ${NW_STB_VORBIS_INCLUDE_DIR}/stb_vorbis.h.new "${nw_stb_vorbis}")
+file(COPY_FILE ${NW_STB_VORBIS_INCLUDE_DIR}/stb_vorbis.h.new ${NW_STB_VORBIS_INCLUDE_DIR}/stb_vorbis.h ONLY_IF_DIFFERENT)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${NW_STB_INCLUDE_DIR}/stb_vorbis.h)
+unset(nw_stb_vorbis)
+
 if(WIN32)
   enable_language(RC)
   include(NwWine)

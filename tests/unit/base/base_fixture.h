@@ -2,11 +2,10 @@
 // A fresh working directory and fresh log, registry and argument state for each base test.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -16,22 +15,40 @@
 #include "fake_platform.h"
 #include "kstlog.h"
 #include "kstutils.h"
+#include "test_dir.h"
 #include "wm.h"
+
+// What the two programs write differently.
+#ifdef _WIN32
+constexpr const char* kEol = "\r\n";
+constexpr char kDelim = '\\';
+#else
+constexpr const char* kEol = "\n";
+constexpr char kDelim = '/';
+#endif
 
 class BaseTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/nw-base-XXXXXX";
-    dir_ = mkdtemp(tmpl);
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
+    dir_ = EnterFreshTestDir("nw-base");
     FakeWmReset();
     InitSysInitialized = ExitSysInitialized = false;
     SetVerbose(true);
   }
-  void TearDown() override {
-    [[maybe_unused]] int rc = chdir("/");
-    rc = std::system(("rm -rf " + dir_).c_str());
+  void TearDown() override { LeaveTestDir(dir_); }
+  // dir_ followed by a relative path written with '/', as the system under test spells it.
+  std::string Under(std::string relative) const {
+    for (char& c : relative)
+      if (c == '/') c = kDelim;
+    return dir_ + kDelim + relative;
   }
+  // Text with the program's line ends: the reports are text files, CRLF on Windows.
+  static std::string Eol(std::string_view text) {
+    std::string out;
+    for (char c : text) c == '\n' ? out += kEol : out += c;
+    return out;
+  }
+  static std::string CurrentDir() { return std::filesystem::current_path().string(); }
 
   // Command line as given; the log decides again at its next line.
   void SetCommandLine(std::vector<std::string> args) {
@@ -53,10 +70,13 @@ class BaseTest : public ::testing::Test {
   static std::vector<std::string> LogLines() {
     std::vector<std::string> lines;
     std::istringstream in(ReadFile("debug.log"));
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (std::string line; std::getline(in, line);) {
+      if (kEol[0] == '\r' && !line.empty() && line.back() == '\r') line.pop_back();
+      lines.push_back(line);
+    }
     return lines;
   }
-  static bool Exists(const std::string& name) { return access(name.c_str(), F_OK) == 0; }
+  static bool Exists(const std::string& name) { return std::filesystem::exists(name); }
 
   std::string dir_;
   std::vector<std::string> args_;

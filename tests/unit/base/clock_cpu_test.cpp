@@ -1,6 +1,6 @@
-#include <unistd.h>
-
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "base_fixture.h"
 
@@ -9,11 +9,15 @@ namespace {
 using ClockTest = BaseTest;
 using CpuTest = BaseTest;
 
+void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// Windows takes the millisecond clock from winmm as it is; the Linux one counts from its own base.
+#ifndef _WIN32
 TEST_F(ClockTest, MillisecondsStartWithinTheFirstSecondAndCountRealTime) {
   InitTimeBase();
   uint32_t first = timeGetTime();
   EXPECT_LT(first, 1000u);
-  usleep(200000);
+  SleepMs(200);
   uint32_t later = timeGetTime();
   // Sleeping never ends early; a loaded machine may wake us late.
   EXPECT_GE(later - first, 199u);
@@ -24,21 +28,35 @@ TEST_F(ClockTest, DifferencesSurviveTheWrap) {
   // Half an hour in the dialog or 49 days of uptime: only 32-bit differences are read.
   TimeBaseSec -= 4294967;  // puts the clock just below its wrap
   uint32_t a = timeGetTime();
-  usleep(20000);
+  SleepMs(20);
   uint32_t b = timeGetTime();
   EXPECT_GE(static_cast<uint32_t>(b - a), 19u);
   EXPECT_LT(static_cast<uint32_t>(b - a), 1000u);
 }
+#endif
 
+TEST_F(ClockTest, MillisecondClockCountsRealTime) {
+  uint32_t a = timeGetTime();
+  SleepMs(50);
+  uint32_t b = timeGetTime();
+  EXPECT_GE(static_cast<uint32_t>(b - a), 49u);
+  EXPECT_LT(static_cast<uint32_t>(b - a), 1000u);
+}
+
+// Until CPU detection sets it on Windows, timer_rate is the microsecond rate of the Linux counter.
+TEST_F(ClockTest, CounterRateStartsAtOneMillion) { EXPECT_EQ(timer_rate, 1000000u); }
+
+#ifndef _WIN32
 TEST_F(ClockTest, CounterCountsMicroseconds) {
   int64_t t0, t1;
   GetPITValue(t0);
-  usleep(10000);
+  SleepMs(10);
   GetPITValue(t1);
   EXPECT_GE(t1 - t0, 10000);
   EXPECT_LT(t1 - t0, 1000000);
   EXPECT_EQ(timer_rate, 1000000u);
 }
+#endif
 
 TEST_F(CpuTest, RatingRules) {
   struct Case {

@@ -56,8 +56,8 @@ TEST_F(MemTest, UnknownAddressWritesTheReportAndEnds) {
   char* s = stranger;
   EXPECT_EXIT(mem_free(s), testing::ExitedWithCode(1), "selected node not found : ");
   EXPECT_EQ(ReadFile("memdebug.txt"),
-            "kestrel!dunhollow memory manager\n\nfirst -> 10 Bytes  [not released]\n"
-            "second -> 20 Bytes  [not released]\n");
+            Eol("kestrel!dunhollow memory manager\n\nfirst -> 10 Bytes  [not released]\n"
+                "second -> 20 Bytes  [not released]\n"));
   std::vector<std::string> lines = LogLines();
   std::vector<std::string> expect = {"[mem] --- memory manager ---",
                                      "[mem]  first -> 10 Bytes  [not released]",
@@ -76,15 +76,15 @@ TEST_F(MemTest, FailedAllocationListsEveryBlockWithTheFailingOneLast) {
   EXPECT_EXIT(mem_get_raw(failing, -5, "too big"), testing::ExitedWithCode(1),
               "Memory allocation failed: _size_:-5 _info_:too big");
   std::string report = ReadFile("memdebug.txt");
-  EXPECT_EQ(report.rfind("kestrel!dunhollow memory manager\n\nkept -> 16 Bytes  [not released]\n", 0), 0u);
-  EXPECT_NE(report.find("kept -> 16 Bytes  [not released]\ntoo big -> -5 Bytes  [not released]\n"),
+  EXPECT_EQ(report.rfind(Eol("kestrel!dunhollow memory manager\n\nkept -> 16 Bytes  [not released]\n"), 0), 0u);
+  EXPECT_NE(report.find(Eol("kept -> 16 Bytes  [not released]\ntoo big -> -5 Bytes  [not released]\n")),
             std::string::npos);
   mem_free(a);
 }
 
 TEST_F(MemTest, ReportWithoutBlocksAndNormalModeWritesNothing) {
   mem_info("memdebug.txt");
-  EXPECT_EQ(ReadFile("memdebug.txt"), "kestrel!dunhollow memory manager\n\nNo memory allocated.\n");
+  EXPECT_EQ(ReadFile("memdebug.txt"), Eol("kestrel!dunhollow memory manager\n\nNo memory allocated.\n"));
   EXPECT_EQ(LogLines().back(), "[mem]  No memory allocated.");
   std::remove("memdebug.txt");
   mem_debug = false;

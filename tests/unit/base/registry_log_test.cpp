@@ -94,11 +94,11 @@ TEST_F(LogTest, InitEmptiesTheFileAndLinesAreCutAt255) {
   InitLog();
   EXPECT_EQ(ReadFile("debug.log"), "");
   Log(std::string(300, 'x'));
-  EXPECT_EQ(ReadFile("debug.log"), std::string(255, 'x') + "\n");
+  EXPECT_EQ(ReadFile("debug.log"), std::string(255, 'x') + kEol);
 }
 
 TEST_F(LogTest, WithoutTheSwitchNothingIsCreatedOrEmptied) {
-  { std::ofstream("debug.log") << "keep\n"; }
+  { std::ofstream("debug.log", std::ios::binary) << "keep\n"; }
   SetVerbose(false);
   InitLog();
   Log("dropped");
@@ -112,6 +112,7 @@ TEST_F(LogTest, MissingFileDropsTheLine) {
   EXPECT_FALSE(Exists("debug.log"));
 }
 
+#ifndef _WIN32
 TEST_F(LogTest, FailedWriteEndsAtOnceWithoutExitProcs) {
   InitLog();
   std::remove("debug.log");
@@ -119,6 +120,7 @@ TEST_F(LogTest, FailedWriteEndsAtOnceWithoutExitProcs) {
   RegisterExitProc("never ...", ProcLoud);
   EXPECT_EXIT(Log("no room"), testing::ExitedWithCode(3), "");
 }
+#endif
 
 TEST_F(FatalTest, MsgBoxClosesLogsShowsAndExitsWith1) {
   RegisterExitProc("Uninit window manager ...", [] { wmDone(); });
@@ -162,15 +164,14 @@ namespace {
 using UnitInitTest = BaseTest;
 
 TEST_F(UnitInitTest, BaseDirIsTheProgramDirectoryAndBecomesCurrent) {
-  ASSERT_EQ(mkdir("prog dir", 0755), 0);
-  std::string program = dir_ + "/prog dir/nightwane";
-  SetCommandLine({program});
+  ASSERT_TRUE(std::filesystem::create_directory("prog dir"));
+  SetCommandLine({Under("prog dir/nightwane")});
   kstutils_unit_init();
-  EXPECT_EQ(BaseDir.str(), dir_ + "/prog dir/");
-  char cwd[4096];
-  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-  EXPECT_EQ(std::string(cwd), dir_ + "/prog dir");
+  EXPECT_EQ(BaseDir.str(), Under("prog dir/"));
+  EXPECT_EQ(CurrentDir(), Under("prog dir"));
+#ifndef _WIN32
   EXPECT_EQ(HomeDir.str(), std::getenv("HOME") ? std::getenv("HOME") : "");
+#endif
   std::vector<std::string> names;
   for (const TEIEntry& e : InitList)
     if (e.free == 0) names.emplace_back(e.name.chars, e.name.len);
@@ -182,29 +183,27 @@ TEST_F(UnitInitTest, PathWithoutDelimiterLeavesTheDirectoryAlone) {
   SetCommandLine({"nightwane"});
   kstutils_unit_init();
   EXPECT_EQ(BaseDir.str(), "");
-  char cwd[4096];
-  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-  EXPECT_EQ(std::string(cwd), dir_);
+  EXPECT_EQ(CurrentDir(), dir_);
 }
 
 TEST_F(UnitInitTest, UnreachableDirectoryEndsAtOnce) {
   RegisterExitProc("never ...", ProcLoud);
-  SetCommandLine({"/no/such/place/nightwane"});
+  SetCommandLine({Under("no/such/place/nightwane")});
   EXPECT_EXIT(kstutils_unit_init(), testing::ExitedWithCode(3), "");
   for (const std::string& line : LogLines()) EXPECT_EQ(line.find("[exit]"), std::string::npos);
 }
 
 TEST_F(UnitInitTest, StartDirectoryLogIsEmptiedAndLaterLinesNeedALogBesideTheProgram) {
-  ASSERT_EQ(mkdir("bin", 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directory("bin"));
   { std::ofstream("debug.log") << "previous run\n"; }
-  SetCommandLine({dir_ + "/bin/nightwane", "-v"});
+  SetCommandLine({Under("bin/nightwane"), "-v"});
   kstlog_unit_init();
   EXPECT_EQ(ReadFile(dir_ + "/debug.log"), "");
   kstutils_unit_init();  // now inside bin/, which has no debug.log yet: lines are dropped
   EXPECT_FALSE(Exists(dir_ + "/bin/debug.log"));
   { std::ofstream(dir_ + "/bin/debug.log"); }
   Log("from here on");
-  EXPECT_EQ(ReadFile(dir_ + "/bin/debug.log"), "from here on\n");
+  EXPECT_EQ(ReadFile(dir_ + "/bin/debug.log"), std::string("from here on") + kEol);
   EXPECT_EQ(ReadFile(dir_ + "/debug.log"), "");
 }
 

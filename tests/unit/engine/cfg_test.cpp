@@ -160,6 +160,12 @@ void ExpectVec(const _qry_vector& v, float x, float y, float z) {
   EXPECT_EQ(+v.z, z);
 }
 
+#ifdef _WIN32
+constexpr bool kEndMarkEndsTheFile = true;
+#else
+constexpr bool kEndMarkEndsTheFile = false;
+#endif
+
 const std::string kLong = "material(mat0).texturename=" + std::string(255 - 27, 'a') + "camerafov=9.5" +
                           std::string(300 - 255 - 13, 'b');
 
@@ -323,14 +329,13 @@ const FileCase kFileCases[] = {
      "material(mat0).bogus=5\nmaterials(mat0).shine=5\nobject(full).name=x\nlight(light0).position_key_count=4\n"
      "material(mat0).datatype=1\nmaterial(mat0).texture_id=3\n",
      nullptr, nullptr},
-#ifndef _WIN32
-    {"end-of-file mark is an ordinary character", "cameranear=3\n\x1a" "camerafov=2\ncamerafar=4\n", nullptr,
+    // The Windows text reader stops at character 26; on Linux it is an ordinary character.
+    {"end-of-file mark", "cameranear=3\n\x1a" "camerafov=2\ncamerafar=4\n", nullptr,
      [](const SceneFixture& f) {
        EXPECT_EQ(f.scene.cameranear, 3.0f);
        EXPECT_EQ(f.scene.camerafov, 0.9f);
-       EXPECT_EQ(f.scene.camerafar, 4.0f);
+       EXPECT_EQ(f.scene.camerafar, kEndMarkEndsTheFile ? 900.0f : 4.0f);
      }},
-#endif
     {"empty file", "", nullptr, [](const SceneFixture& f) { EXPECT_EQ(f.scene.max_pass, 3); }},
 };
 

@@ -316,15 +316,30 @@ TEST_F(Particles, FirstSpawnFromAFreshStart) {
   EXPECT_NE(+scene.particles[0].color.x, +scene.particles[1].color.x);
 }
 
+std::string ThisProgram() {
+#ifdef _WIN32
+  return std::string("\"") + _pgmptr + "\"";
+#else
+  return "/proc/" + std::to_string(getpid()) + "/exe";
+#endif
+}
+
 std::string SpawnLinesOfAFreshRun() {
-  const std::string command =
-      "/proc/" + std::to_string(getpid()) + "/exe --gtest_filter=Particles.FirstSpawnFromAFreshStart 2>&1";
+  const std::string command = ThisProgram() + " --gtest_filter=Particles.FirstSpawnFromAFreshStart 2>&1";
+#ifdef _WIN32
+  FILE* pipe = _popen(command.c_str(), "r");
+#else
   FILE* pipe = popen(command.c_str(), "r");
+#endif
   std::string lines;
   char line[512];
   while (pipe && std::fgets(line, sizeof line, pipe))
     if (std::string(line).rfind("spawn ", 0) == 0) lines += line;
+#ifdef _WIN32
+  if (pipe) _pclose(pipe);
+#else
   if (pipe) pclose(pipe);
+#endif
   return lines;
 }
 

@@ -11,7 +11,7 @@
 namespace {
 
 struct Ksttl {
-  ModuleFile module{NW_RUN_DIR "/Modules/ksttl.so"};
+  ModuleFile module{NW_RUN_DIR "/Modules/ksttl" NW_MODULE_SUFFIX};
   TxGetResultProc getResult = module.get<TxGetResultProc>("txGetResult");
   TxGetVersionProc getVersion = module.get<TxGetVersionProc>("txGetVersion");
   TxFreeProc free = module.get<TxFreeProc>("txFree");
@@ -33,7 +33,7 @@ struct Ksttl {
 class KsttlModule : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_NE(tx.module.handle, nullptr) << dlerror();
+    ASSERT_NE(tx.module.handle, nullptr) << ModuleFile::LastError();
     for (void* p : {(void*)tx.getResult, (void*)tx.getVersion, (void*)tx.free, (void*)tx.getDepth, (void*)tx.dup,
                     (void*)tx.to32, (void*)tx.to8, (void*)tx.intensity, (void*)tx.setByteOrder, (void*)tx.setVerbose,
                     (void*)tx.setQuality, (void*)tx.hflip, (void*)tx.bgr2rgb, (void*)tx.init, (void*)tx.load,

@@ -1,16 +1,35 @@
 #pragma once
 // Opens a module of the runnable tree the way the program does and fetches typed entry points.
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#define NW_MODULE_SUFFIX ".dll"
+#else
+#include <dlfcn.h>
+#define NW_MODULE_SUFFIX ".so"
+#endif
+
 struct ModuleFile {
   void* handle = nullptr;
+#ifdef _WIN32
+  explicit ModuleFile(const std::string& path) : handle(LoadLibraryA(path.c_str())) {}
+  ~ModuleFile() {
+    if (handle) FreeLibrary(static_cast<HMODULE>(handle));
+  }
+  template <typename Proc>
+  Proc get(const char* name) const {
+    return reinterpret_cast<Proc>(reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle), name)));
+  }
+  static std::string LastError() { return "LoadLibrary error " + std::to_string(GetLastError()); }
+#else
   explicit ModuleFile(const std::string& path) : handle(dlopen(path.c_str(), RTLD_LAZY)) {}
   ~ModuleFile() {
     if (handle) dlclose(handle);
@@ -19,14 +38,18 @@ struct ModuleFile {
   Proc get(const char* name) const {
     return reinterpret_cast<Proc>(dlsym(handle, name));
   }
+  static std::string LastError() {
+    const char* e = dlerror();
+    return e ? e : "";
+  }
+#endif
 };
 
 inline std::string TempDir(const std::string& tag) {
-  std::string pattern = std::string(::testing::TempDir()) + "nw_" + tag + "_XXXXXX";
-  std::vector<char> buf(pattern.begin(), pattern.end());
-  buf.push_back('\0');
-  const char* dir = mkdtemp(buf.data());
-  return dir ? std::string(dir) : std::string();
+  auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("nw_" + tag + "_" + std::to_string(stamp));
+  std::error_code failed;
+  return std::filesystem::create_directories(dir, failed) ? dir.string() : std::string();
 }
 
 inline void RemoveTree(const std::string& dir) {

@@ -22,7 +22,7 @@ float Tone(int64_t frame, double hz, int rate, float amplitude = 0.5f) {
 class VorbisModule : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
-    ASSERT_NE(module.handle, nullptr) << dlerror();
+    ASSERT_NE(module.handle, nullptr) << ModuleFile::LastError();
     open = module.get<VOpen>("v_open");
     close = module.get<VClose>("v_close");
     ASSERT_NE(open, nullptr);
@@ -101,7 +101,6 @@ TEST_P(VorbisModule, MonoTrackIsDuplicatedToBothSides) {
 
 // Six channels (front left, centre, front right, rear left, rear right, LFE) mixed to two sides.
 TEST_P(VorbisModule, SurroundTrackIsMixedDownByChannelPlace) {
-  if (Stb()) GTEST_SKIP() << "open: stb_vorbis delivers six-channel tracks at about a seventh of their level";
   const int rate = 44100;
   const int64_t frames = 44100;
   const double amp = 0.8;
@@ -132,7 +131,6 @@ TEST_P(VorbisModule, SurroundTrackIsMixedDownByChannelPlace) {
 }
 
 TEST_P(VorbisModule, ChainedLinksOfOneRateJoinAndOfTwoRatesAreRefused) {
-  if (Stb()) GTEST_SKIP() << "stb_vorbis reads the first link only";
   // Links long enough to span several pages: libvorbisfile skips a first link of only a page or two.
   const int64_t a = 300000, b = 30000;
   ASSERT_TRUE(WriteOggVorbis(Path("chain.ogg"), 1, 44100, a, [](int64_t i, int) { return Tone(i, 200, 44100); }, 1));
