@@ -1,4 +1,5 @@
-# nw_add_gtest(NAME name SOURCES ... [LIBS ...] [LABELS ...] [PLATFORM fake|linux|win32] [TIMEOUT s])
+# nw_add_gtest(NAME name SOURCES ... [LIBS ...] [LABELS ...] [PLATFORM fake|linux|win32] [TIMEOUT s]
+#              [PROPERTIES name value ...])
 # One GoogleTest executable, linked against exactly one platform layer (the fake one by default),
 # registered with ctest test by test. Tests run from the runnable tree unless they chdir themselves.
 #
@@ -42,7 +43,7 @@ else()
 endif()
 
 function(nw_add_gtest)
-  cmake_parse_arguments(T "" "NAME;PLATFORM;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;PLATFORM;TIMEOUT" "SOURCES;LIBS;LABELS;PROPERTIES" ${ARGN})
   if(NOT T_PLATFORM)
     set(T_PLATFORM fake)
   endif()
@@ -60,6 +61,7 @@ function(nw_add_gtest)
   if(WIN32)
     set(properties LABELS win32 TIMEOUT ${T_TIMEOUT})
   endif()
+  list(APPEND properties ${T_PROPERTIES})
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120

@@ -11,6 +11,7 @@
 #include "fake_platform.h"
 #include "kstsoundsystem.h"
 #include "ogg_writer.h"
+#include "sound_measures.h"
 #include "test_util.h"
 #include "vorbis.h"
 
@@ -100,18 +101,6 @@ bool ReadWave(const std::string& path, Wave* w) {
     at += 8 + len + (len & 1);
   }
   return false;
-}
-
-// Normalised correlation of one channel of out (from frame `at`) with the same channel of ref.
-double Correlation(const std::vector<int16_t>& out, size_t at, const int16_t* ref, size_t frames, int ch) {
-  double xy = 0, xx = 0, yy = 0;
-  for (size_t k = 0; k < frames; ++k) {
-    double x = out[2 * (at + k) + ch], y = ref[2 * k + ch];
-    xy += x * y;
-    xx += x * x;
-    yy += y * y;
-  }
-  return xx > 0 && yy > 0 ? xy / std::sqrt(xx * yy) : 0;
 }
 
 }  // namespace
