@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# A private PulseAudio server for tests, with a null sink "nwnull" as its default sink, so that
+# Wine's waveOut has a real-time device and everything played can be captured from its monitor.
+# Each DIR holds one server (its own HOME and XDG_RUNTIME_DIR), so tests in parallel never meet.
+#
+#   pulse.sh start DIR          start the server; returns once it answers
+#   pulse.sh server DIR         print the PULSE_SERVER value its clients need
+#   pulse.sh record DIR FILE    capture the sink's monitor into FILE (raw s16le, 44100 Hz, stereo;
+#                               a WAV file when FILE ends in .wav); returns once 1.5 s are in FILE,
+#                               as a capture misses what plays in its first second or so
+#   pulse.sh stop-record DIR    end the capture (the file is complete when it returns)
+#   pulse.sh stop DIR           end the capture and the server
+#
+# Sourced, it defines the same as functions: pulse_start DIR, pulse_server DIR, pulse_record DIR
+# FILE, pulse_stop_record DIR, pulse_stop DIR. Running as root, pulseaudio warns and runs.
+
+pulse_env() {
+  local dir
+  dir=$(realpath -m "$1")
+  env HOME="$dir/home" XDG_RUNTIME_DIR="$dir/run" PULSE_SERVER="unix:$dir/run/pulse/native" "${@:2}"
+}
+
+pulse_server() { echo "unix:$(realpath -m "$1")/run/pulse/native"; }
+
+# Waits up to $2 tenths of a second for the command after it to succeed.
+pulse_wait() {
+  local tenths=$1 i
+  shift
+  for ((i = 0; i < tenths; i++)); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+pulse_start() {
+  local dir
+  dir=$(mkdir -p "$1" && cd "$1" && pwd) || return 1
+  mkdir -p "$dir/home" "$dir/run"
+  chmod 700 "$dir/run"
+  env -u PULSE_SERVER HOME="$dir/home" XDG_RUNTIME_DIR="$dir/run" \
+    pulseaudio --start -n --exit-idle-time=-1 --use-pid-file=yes \
+    --log-target="file:$dir/pulseaudio.log" \
+    --load="module-null-sink sink_name=nwnull rate=44100 channels=2" \
+    --load="module-native-protocol-unix auth-anonymous=1" </dev/null >/dev/null 2>&1 || {
+    echo "pulse.sh: pulseaudio did not start (see $dir/pulseaudio.log)" >&2
+    return 1
+  }
+  pulse_env "$dir" pactl set-default-sink nwnull >/dev/null &&
+    pulse_env "$dir" pactl set-default-source nwnull.monitor >/dev/null || {
+    echo "pulse.sh: the server in $dir does not answer" >&2
+    return 1
+  }
+}
+
+# pulse_holds FILE N: FILE has at least N bytes.
+pulse_holds() { [ "$(stat -c %s "$1" 2>/dev/null || echo 0)" -ge "$2" ]; }
+
+pulse_record() {
+  local dir=$1 file=$2 format=(--raw) header=0
+  case $file in *.wav) format=(--file-format=wav) header=44 ;; esac
+  pulse_stop_record "$dir"
+  rm -f "$file"
+  # Its own session and no inherited descriptors: the caller (ctest, a test) may end before it.
+  pulse_env "$dir" setsid parec -d nwnull.monitor --format=s16le --rate=44100 --channels=2 \
+    --latency-msec=10 "${format[@]}" "$file" </dev/null >/dev/null 2>"$dir/parec.log" &
+  echo $! >"$dir/parec.pid"
+  local want=$((header + 44100 * 4 * 3 / 2))
+  pulse_wait 100 pulse_holds "$file" "$want" || {
+    echo "pulse.sh: the capture into $file does not run (see $dir/parec.log)" >&2
+    pulse_stop_record "$dir"
+    return 1
+  }
+}
+
+pulse_stop_record() {
+  local pidfile=$1/parec.pid pid
+  [ -f "$pidfile" ] || return 0
+  pid=$(cat "$pidfile")
+  rm -f "$pidfile"
+  kill -TERM "$pid" 2>/dev/null || return 0
+  pulse_wait 50 eval "! kill -0 $pid 2>/dev/null" || kill -KILL "$pid" 2>/dev/null
+  return 0
+}
+
+pulse_stop() {
+  local dir=$1 pid
+  pulse_stop_record "$dir"
+  pid=$(cat "$dir/run/pulse/pid" 2>/dev/null) || return 0
+  pulse_env "$dir" pulseaudio --kill >/dev/null 2>&1
+  pulse_wait 50 eval "! kill -0 $pid 2>/dev/null" || kill -KILL "$pid" 2>/dev/null
+  return 0
+}
+
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+  set -u
+  case ${1:-} in
+    start | server | stop-record | stop) [ $# -eq 2 ] || exit 2 ;;
+    record) [ $# -eq 3 ] || exit 2 ;;
+    *)
+      sed -n '2,/^$/s/^# \{0,1\}//p' "$0" >&2
+      exit 2
+      ;;
+  esac
+  command=${1//-/_}
+  shift
+  "pulse_$command" "$@"
+fi
