@@ -6,10 +6,21 @@
 #include <cstdint>
 
 #ifdef _WIN32
-#include <windows.h>
-// windows.h maps these names onto their A/W variants; the binding lists all three under their own names.
-#undef wglUseFontBitmaps
-#undef wglUseFontOutlines
+// The WGL entry points' own types, declared here instead of through windows.h: its prototypes of the
+// wgl* functions would clash with the binding's variables of the same names. The declarations are
+// the Win32 API's own, so a unit that also includes windows.h (through wgl_windows.h) sees the same
+// types.
+typedef int BOOL;
+typedef unsigned long DWORD;
+typedef unsigned int UINT;
+typedef float FLOAT;
+typedef DWORD COLORREF;
+typedef const char* LPCSTR;
+typedef struct HDC__* HDC;
+typedef struct HGLRC__* HGLRC;
+typedef long long(__stdcall* PROC)();
+typedef struct _GLYPHMETRICSFLOAT* LPGLYPHMETRICSFLOAT;
+typedef struct tagLAYERPLANEDESCRIPTOR* LPLAYERPLANEDESCRIPTOR;
 #define NW_APIENTRY __stdcall
 #define NW_ALAPIENTRY __cdecl
 #else

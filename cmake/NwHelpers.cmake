@@ -1,8 +1,31 @@
-# nw_add_gtest(NAME name SOURCES ... [LIBS ...] [LABELS ...] [PLATFORM fake|linux])
+# nw_add_gtest(NAME name SOURCES ... [LIBS ...] [LABELS ...] [PLATFORM fake|linux|win32] [TIMEOUT s])
 # One GoogleTest executable, linked against exactly one platform layer (the fake one by default),
 # registered with ctest test by test. Tests run from the runnable tree unless they chdir themselves.
+#
+# In the Windows build (WIN32) the same call makes a Windows executable and registers it under Wine
+# (see cmake/NwWine.cmake): every test of that build carries the label `win32` instead of the labels
+# given, so that `ctest -L win32` in the Windows build folder runs them all. PLATFORM win32 links the
+# Windows platform layer (target nw_platform_win32, from win32/) instead of the fake one.
 include(GoogleTest)
-find_package(GTest REQUIRED)
+
+# stb (Debian's libstb-dev) is header-only and serves both builds; the cross build's root path would
+# hide it, so it is looked up outside that.
+find_path(NW_STB_INCLUDE_DIR stb_image.h PATHS /usr/include/stb NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+
+if(WIN32)
+  enable_language(RC)
+  include(NwWine)
+  # Debian's libgtest-dev ships the sources; the Windows build compiles them with its own compilers.
+  set(NW_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest sources for the Windows build")
+  if(NOT EXISTS ${NW_GTEST_SOURCE_DIR}/CMakeLists.txt)
+    message(FATAL_ERROR "GoogleTest sources not found in ${NW_GTEST_SOURCE_DIR}: run scripts/install-deps")
+  endif()
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+  add_subdirectory(${NW_GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+else()
+  find_package(GTest REQUIRED)
+endif()
 
 function(nw_add_gtest)
   cmake_parse_arguments(T "" "NAME;PLATFORM;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
@@ -19,8 +42,26 @@ function(nw_add_gtest)
   target_link_libraries(${T_NAME} PRIVATE nw_platform_${T_PLATFORM} ${T_LIBS} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${T_NAME} PRIVATE
     NW_RUN_DIR="${NW_RUN_DIR}" NW_SOURCE_DIR="${CMAKE_SOURCE_DIR}" NW_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  set(properties LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT})
+  if(WIN32)
+    set(properties LABELS win32 TIMEOUT ${T_TIMEOUT})
+  endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT})
+    PROPERTIES ${properties})
+endfunction()
+
+# nw_win32_resources(TARGET SCRIPT.rc ...)
+# Compiles resource scripts into a Windows target. A script names the compiled-in pictures by file
+# name alone: `101 BITMAP "logo.bmp"` (the maker's logo) and `54 ICON "program.ico"` (the program's
+# icon). Both come from content/win32/, kept in the sources because the cross build cannot run the
+# host generator that draws them (the host content tests check they are what it draws).
+set(NW_WIN32_PICTURES_DIR ${CMAKE_SOURCE_DIR}/content/win32)
+function(nw_win32_resources target)
+  target_sources(${target} PRIVATE ${ARGN})
+  target_include_directories(${target} PRIVATE $<$<COMPILE_LANGUAGE:RC>:${NW_WIN32_PICTURES_DIR}>)
+  set_source_files_properties(${ARGN} PROPERTIES
+    OBJECT_DEPENDS "${NW_WIN32_PICTURES_DIR}/logo.bmp;${NW_WIN32_PICTURES_DIR}/program.ico")
 endfunction()

@@ -4,7 +4,9 @@ target_include_directories(nw_gl_recorder PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(nw_gl_recorder PUBLIC nw_bindings)
 
 # A real GLX context on $DISPLAY, bound through our own bindings, for pixel tests.
-find_package(X11 REQUIRED)
-add_library(nw_gl_context STATIC ${CMAKE_CURRENT_LIST_DIR}/gl_context.cpp)
-target_include_directories(nw_gl_context PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(nw_gl_context PUBLIC nw_bindings X11::X11)
+if(NOT WIN32)
+  find_package(X11 REQUIRED)
+  add_library(nw_gl_context STATIC ${CMAKE_CURRENT_LIST_DIR}/gl_context.cpp)
+  target_include_directories(nw_gl_context PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+  target_link_libraries(nw_gl_context PUBLIC nw_bindings X11::X11)
+endif()
