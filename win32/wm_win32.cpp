@@ -254,6 +254,11 @@ int32_t wmDone() {
   ShowWindow(HWind, SW_HIDE);
   ShowCursor(TRUE);
   DestroyWindow(HWind);
+  // Destroying the window posted a quit message. Nothing reads it any more, and left in the
+  // queue it would end the fatal path's message box the moment it opens.
+  MSG quit;
+  while (PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+  }
   UnregisterClassA(wmClassName, GetModuleHandleA(nullptr));
   if (BoxFullscreen) RestoreDesktopMode();
   wmInitialized = false;

@@ -1,7 +1,8 @@
 // Reads the Windows program's windows back for the tests, from inside the same Wine desktop.
 //
 //   box_probe box SECONDS           waits for the setup box; prints its controls and their states
-//   box_probe window TITLE SECONDS  waits for a visible top-level window; prints its frame and client size
+//   box_probe window TITLE SECONDS  waits for a visible top-level window; prints its frame, its client
+//                                   area's size and where that lies on the screen
 //   box_probe message CAPTION SECONDS  waits for a message box; prints its text, then presses OK
 //   box_probe mode                  prints the current display mode
 //   box_probe modes                 prints the number of display modes
@@ -107,6 +108,9 @@ int Window(const char* title, double seconds) {
   GetClientRect(w, &client);
   std::printf("frame %ld,%ld %ldx%ld\n", frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top);
   std::printf("client %ldx%ld\n", client.right, client.bottom);
+  POINT origin = {0, 0};
+  ClientToScreen(w, &origin);
+  std::printf("clientat %ld,%ld\n", origin.x, origin.y);
   std::printf("style %08lx\n", static_cast<unsigned long>(GetWindowLongA(w, GWL_STYLE)));
   std::printf("exstyle %08lx\n", static_cast<unsigned long>(GetWindowLongA(w, GWL_EXSTYLE)));
   return 0;
