@@ -28,16 +28,17 @@ test_the_whole_show_plays_to_its_end_with_its_music() {
   probe box 60 >/dev/null || { fail "no setup box"; pulse_stop "$pulse"; return; }
   keys alt+r
   out=$(probe window "$kDemoTitle" 60) || { fail "no demo window"; pulse_stop "$pulse"; return; }
-  expect_eq "client area" "$(fact "$out" client)" 640x480
-  local at
+  expect_eq "outer frame" "$(fact "$out" frame)" "192,144 640x480"
+  local at size
   at=$(fact "$out" clientat)
-  local x=${at%,*} y=${at#*,}
+  size=$(fact "$out" client)
+  local x=${at%,*} y=${at#*,} w=${size%x*} h=${size#*x}
 
-  # The loading bar's frame shows just above the bar's left end while loading (pixel 5, 217 of a
-  # 640x480 picture); once the show runs that spot is something else.
+  # The loading bar's frame shows just above the bar's left end while loading; once the show runs
+  # that spot is something else.
   local seen=0 give_up=$(($(date +%s) + 60))
   while [ "$(date +%s)" -lt $give_up ]; do
-    if [ "$(screen_pixel $((x + 5)) $((y + 217)))" = "153,153,178" ]; then
+    if [ "$(screen_pixel $((x + w * 15 / 2000)) $((y + h * 905 / 2000)))" = "153,153,178" ]; then
       seen=1
     elif [ $seen -eq 1 ]; then
       break
@@ -52,7 +53,7 @@ test_the_whole_show_plays_to_its_end_with_its_music() {
   for entry in "${shots[@]}"; do
     sleep "$(awk -v s="$start" -v a="${entry%%:*}" -v n="$(date +%s.%N)" 'BEGIN { w = s + a - n; print (w > 0 ? w : 0) }')"
     [ "$(program_status "$tree" 0)" = none ] || { fail "the program ended before ${entry#*:}"; break; }
-    import -window root -crop "640x480+$x+$y" +repage "$tree/${entry#*:}.png" 2>/dev/null
+    import -window root -crop "${w}x$h+$x+$y" +repage "$tree/${entry#*:}.png" 2>/dev/null
     pictures+=("$tree/${entry#*:}.png")
   done
 
