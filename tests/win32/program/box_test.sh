@@ -104,8 +104,7 @@ test_first_run_offers_both_groups_and_the_next_run_keeps_the_choice() {
 test_tab_and_shift_tab_wrap_around_the_focus_cycle() {
   local tree out
   tree=$(make_tree tabs)
-  start_program "$tree"
-  probe box 60 >/dev/null || { fail "no setup box"; return; }
+  open_box "$tree" || return
   # The cycle: Run, Defaults, Quit, resolution, quality, No sound, Looping, Fullscreen.
   keys shift+Tab
   expect_eq "Shift+Tab from Run" "$(fact "$(probe box 5)" focus)" 1003
@@ -120,8 +119,7 @@ test_tab_and_shift_tab_wrap_around_the_focus_cycle() {
 test_return_and_space_on_no_sound_toggle_only_no_sound() {
   local tree out
   tree=$(make_tree toggles)
-  start_program "$tree"
-  probe box 60 >/dev/null || { fail "no setup box"; return; }
+  open_box "$tree" || return
   keys Tab Tab Tab Tab Tab Return
   out=$(probe box 5)
   expect_eq "focus" "$(fact "$out" focus)" 1004

@@ -26,8 +26,7 @@ test_a_missing_scene_file_ends_in_the_fatal_box() {
   local tree
   tree=$(make_tree no-scene 3DData/cso.qry)
   write_settings "$tree" 16 false 0 false true
-  start_program "$tree" -v
-  probe box 60 >/dev/null || { fail "no setup box"; return; }
+  open_box "$tree" -v || return
   keys alt+r
   expect_fatal "$tree" "File (3DData/cso.qry) not found."
 }

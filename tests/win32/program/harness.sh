@@ -126,6 +126,12 @@ start_program() {  # TREE ARGS...
   PROGRAM_RUNNER=$!
 }
 
+# Starts the program and waits for its setup box; fails the test when the box does not come.
+open_box() {  # TREE ARGS...
+  start_program "$@"
+  probe box 60 >/dev/null || { fail "no setup box"; return 1; }
+}
+
 # The program's exit status, once it has ended (waits up to SECONDS); "none" if it did not end.
 program_status() {  # TREE SECONDS
   local i

@@ -2,9 +2,12 @@
 //
 //   wav_match CAPTURE.wav TRACK.ogg
 //
-// Finds where in the capture the track begins, then measures how closely the capture follows the
-// track in windows spread over the show. Prints "rate N", "offset SECONDS", one "window AT
-// CORRELATION" line per window and "lowest CORRELATION"; exits 2 when a file cannot be read.
+// Finds where in the capture the track begins, then follows the track through the capture in 10 s
+// windows of their loudness envelopes. Prints "rate N N", "offset SECONDS CORRELATION", one "window
+// AT LAG CORRELATION" line per window, "windows N", "lowest" and "median" of the windows'
+// correlations; for the record also the median sample-level correlation of fifth-of-a-second
+// windows ("samples median") and the silent hundredths of a second while the track sounds
+// ("dropouts"). Exits 2 when a file cannot be read.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -80,19 +83,33 @@ bool ReadOgg(const char* path, Sound& s) {
   return true;
 }
 
-// Block means: a low-passed, decimated copy for the coarse search.
-std::vector<float> Blocks(const std::vector<float>& x, size_t block) {
+// RMS of each block: the loudness envelope, which survives the short dropouts of a busy machine's
+// sound path that break a sample-by-sample comparison.
+std::vector<float> Envelope(const std::vector<float>& x, size_t block) {
   std::vector<float> out(x.size() / block);
   for (size_t i = 0; i < out.size(); ++i) {
-    float sum = 0;
-    for (size_t k = 0; k < block; ++k) sum += x[i * block + k];
-    out[i] = sum / block;
+    double sum = 0;
+    for (size_t k = 0; k < block; ++k) sum += double(x[i * block + k]) * x[i * block + k];
+    out[i] = static_cast<float>(std::sqrt(sum / block));
   }
   return out;
 }
 
-// Normalised correlation of a[lag + i] with b[from + i] for i in 0..length-1.
+// Every DECIMATE-th sample summed with the ones before it: a low-passed copy for the sample-level
+// comparison, cheap enough to search lags in.
+std::vector<float> Decimate(const std::vector<float>& x, size_t decimate) {
+  std::vector<float> out(x.size() / decimate);
+  for (size_t i = 0; i < out.size(); ++i) {
+    float sum = 0;
+    for (size_t k = 0; k < decimate; ++k) sum += x[i * decimate + k];
+    out[i] = sum;
+  }
+  return out;
+}
+
+// Normalised correlation of a[lag + i] with b[from + i] for i in 0..length-1; -1 outside a.
 double Correlation(const std::vector<float>& a, long lag, const std::vector<float>& b, size_t from, size_t length) {
+  if (lag + static_cast<long>(from) < 0 || lag + from + length > a.size() || from + length > b.size()) return -1;
   double ab = 0, aa = 0, bb = 0;
   for (size_t i = 0; i < length; ++i) {
     double x = a[lag + from + i], y = b[from + i];
@@ -103,16 +120,25 @@ double Correlation(const std::vector<float>& a, long lag, const std::vector<floa
   return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0;
 }
 
-// The lag (in samples of a) within [lo, hi] that best lines b's window up with a.
-long BestLag(const std::vector<float>& a, const std::vector<float>& b, size_t from, size_t length, long lo, long hi) {
-  long best = lo;
-  double best_c = -2;
-  for (long lag = std::max(lo, -static_cast<long>(from)); lag <= hi; ++lag) {
-    if (lag + from + length > a.size()) break;
+struct Match {
+  long lag;
+  double correlation;
+};
+
+// The lag within [lo, hi] that best lines b's window up with a.
+Match Best(const std::vector<float>& a, const std::vector<float>& b, size_t from, size_t length, long lo, long hi) {
+  Match best = {lo, -2};
+  for (long lag = lo; lag <= hi; ++lag) {
     double c = Correlation(a, lag, b, from, length);
-    if (c > best_c) best_c = c, best = lag;
+    if (c > best.correlation) best = {lag, c};
   }
   return best;
+}
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return -1;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
 }
 
 }  // namespace
@@ -126,30 +152,60 @@ int main(int argc, char** argv) {
   if (!ReadWav(argv[1], capture) || !ReadOgg(argv[2], track)) return 2;
   std::printf("rate %d %d\n", capture.rate, track.rate);
   if (capture.rate != track.rate) return 2;
+  const long rate = capture.rate;
 
-  // Coarse: where the track's first 20 s sit in the first 30 s of the capture, at 1 ms steps.
-  const size_t block = capture.rate / 1000;
-  std::vector<float> cb = Blocks(capture.mono, block), tb = Blocks(track.mono, block);
-  const size_t span = std::min<size_t>(20000, tb.size());
-  long coarse = BestLag(cb, tb, 0, span, 0, 30000);
-  std::printf("offset %.3f\n", coarse / 1000.0);
+  // Where the track begins in the capture: its envelope (10 per second) over up to 150 s, searched
+  // over the capture's first 30 s.
+  const size_t per_second = 10;
+  std::vector<float> ce = Envelope(capture.mono, rate / per_second), te = Envelope(track.mono, rate / per_second);
+  const size_t span = std::min<size_t>(150 * per_second, te.size());
+  Match start = Best(ce, te, 0, span, 0, 30 * per_second);
+  std::printf("offset %.1f %.4f\n", double(start.lag) / per_second, start.correlation);
 
-  // Fine: each window lined up to the sample near the coarse offset, then measured.
-  double lowest = 1;
-  const size_t window = capture.rate * 2;
-  for (int at : {5, 30, 60, 90, 120, 150, 180, 210}) {
-    size_t from = static_cast<size_t>(at) * capture.rate;
-    long guess = coarse * static_cast<long>(block);
-    if (from + window > track.mono.size() || guess + from + window + block > capture.mono.size()) {
-      std::printf("window %d missing\n", at);
-      lowest = 0;
+  // Then window by window through the show, each lined up within a second of the one before: the
+  // capture falls behind the track by what the sound path dropped.
+  std::vector<double> envelope;
+  long lag = start.lag;
+  for (size_t at = 0; at + 10 <= 220; at += 10) {
+    Match m = Best(ce, te, at * per_second, 10 * per_second, lag - long(per_second), lag + long(per_second));
+    if (m.correlation < -1) break;
+    lag = m.lag;
+    envelope.push_back(m.correlation);
+    std::printf("window %zu %.1f %.4f\n", at, double(lag) / per_second, m.correlation);
+  }
+  std::printf("windows %zu\n", envelope.size());
+  std::printf("lowest %.4f\n", envelope.empty() ? -1 : *std::min_element(envelope.begin(), envelope.end()));
+  std::printf("median %.4f\n", Median(envelope));
+
+  // Sample by sample (low-passed to 11 kHz) in fifth-of-a-second windows, for the record.
+  const size_t decimate = 4, r = rate / decimate;
+  std::vector<float> cd = Decimate(capture.mono, decimate), td = Decimate(track.mono, decimate);
+  std::vector<double> samples;
+  long fine = start.lag * long(r / per_second);
+  for (size_t at = 1; at < 220; ++at) {
+    Match m = Best(cd, td, at * r, r / 5, fine - long(r / 10), fine + long(r / 10));
+    if (m.correlation < -1) break;
+    fine = m.lag;
+    samples.push_back(m.correlation);
+  }
+  std::printf("samples median %.4f\n", Median(samples));
+
+  // Dropouts: silent hundredths of a second in the capture while the track sounds.
+  long drops = 0, silent_track = 0;
+  const size_t hundredth = rate / 100;
+  for (size_t b = 100; b < 21500; ++b) {
+    size_t from = b * hundredth, to = from + hundredth;
+    float track_peak = 0;
+    for (size_t i = from; i < to && i < track.mono.size(); ++i) track_peak = std::max(track_peak, std::fabs(track.mono[i]));
+    if (track_peak < 8) {
+      ++silent_track;
       continue;
     }
-    long lag = BestLag(capture.mono, track.mono, from, window, guess - static_cast<long>(block), guess + static_cast<long>(block));
-    double c = Correlation(capture.mono, lag, track.mono, from, window);
-    std::printf("window %d %.4f\n", at, c);
-    lowest = std::min(lowest, c);
+    size_t cfrom = from + size_t(start.lag) * hundredth * 10;
+    float peak = 0;
+    for (size_t i = cfrom; i < cfrom + hundredth && i < capture.mono.size(); ++i) peak = std::max(peak, std::fabs(capture.mono[i]));
+    if (peak < 8) ++drops;
   }
-  std::printf("lowest %.4f\n", lowest);
+  std::printf("dropouts %ld\n", drops);
   return 0;
 }

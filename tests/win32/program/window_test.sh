@@ -5,9 +5,7 @@ source "$(dirname "$0")/harness.sh"
 
 # Runs the box's saved choices with Alt+R; fails the test when the box does not come.
 run_choices() {  # TREE
-  start_program "$1"
-  probe box 60 >/dev/null || { fail "no setup box"; return 1; }
-  keys alt+r
+  open_box "$1" && keys alt+r
 }
 
 test_windowed_800x600_is_centred_and_its_close_box_leaves_the_show_running() {
