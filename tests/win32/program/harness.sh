@@ -82,7 +82,9 @@ wine_session() {
   else
     wine reg delete "$key" /v Desktop /f >/dev/null 2>&1
   fi
-  end_wine_session  # the next program starts a server that reads the setting
+  # The server saves the setting when it ends by itself, a few seconds after its last program; the
+  # next program then starts a server that reads it.
+  wineserver -w 2>/dev/null
   SESSION=$1
 }
 

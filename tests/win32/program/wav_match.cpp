@@ -168,7 +168,7 @@ int main(int argc, char** argv) {
   long lag = start.lag;
   for (size_t at = 0; at + 10 <= 220; at += 10) {
     Match m = Best(ce, te, at * per_second, 10 * per_second, lag - long(per_second), lag + long(per_second));
-    if (m.correlation < -1) break;
+    if (m.correlation <= -1) break;  // the capture ends here
     lag = m.lag;
     envelope.push_back(m.correlation);
     std::printf("window %zu %.1f %.4f\n", at, double(lag) / per_second, m.correlation);
@@ -184,7 +184,7 @@ int main(int argc, char** argv) {
   long fine = start.lag * long(r / per_second);
   for (size_t at = 1; at < 220; ++at) {
     Match m = Best(cd, td, at * r, r / 5, fine - long(r / 10), fine + long(r / 10));
-    if (m.correlation < -1) break;
+    if (m.correlation <= -1) break;
     fine = m.lag;
     samples.push_back(m.correlation);
   }
