@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int kFrameBytes = 4;
 
 std::string CapturePath() { return WinePath(NW_PULSE_DIR "/capture.raw"); }
