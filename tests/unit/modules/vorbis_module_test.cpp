@@ -1,22 +1,23 @@
-// The Vorbis module against tracks the tests encode themselves.
+// The Vorbis module against the tracks of the shared table, encoded by the host build.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "module_file.h"
-#include "ogg_writer.h"
 #include "oggfile.h"
+#include "test_tracks.h"
+#ifndef _WIN32
+// Tracks made on the spot (damaged headers, a long track) need the encoder, which only the host
+// build has; the host build runs those cases on both decoders, the Windows one among them.
+#include "ogg_writer.h"
+#endif
 
 namespace {
 
 using VOpen = POggFile (*)(const char*);
 using VClose = void (*)(POggFile);
 
-constexpr double kPi = 3.14159265358979323846;
-
-float Tone(int64_t frame, double hz, int rate, float amplitude = 0.5f) {
-  return amplitude * static_cast<float>(std::sin(2 * kPi * hz * frame / rate));
-}
+std::string TrackFile(const char* name) { return std::string(NW_TEST_TRACKS_DIR "/") + name; }
 
 // Each decoder behind the module's seam: libvorbisfile (Linux) and stb_vorbis (elsewhere), built here.
 class VorbisModule : public ::testing::TestWithParam<const char*> {
@@ -32,8 +33,6 @@ class VorbisModule : public ::testing::TestWithParam<const char*> {
   }
   void TearDown() override { RemoveTree(dir); }
   std::string Path(const char* name) const { return dir + "/" + name; }
-
-  bool Stb() const { return std::string(GetParam()) == NW_VORBIS_STB_MODULE; }
 
   ModuleFile module{GetParam()};
   VOpen open = nullptr;
@@ -62,13 +61,12 @@ double ErrorRms(const TOggFile& ogg, int channel, const std::function<float(int6
 }
 
 TEST_P(VorbisModule, StereoTrackDecodesWholeWithItsRateAndChannelsApart) {
-  const int rate = 44100;
-  const int64_t frames = 70001;
-  auto left = [&](int64_t i) { return Tone(i, 440, rate); };
-  auto right = [&](int64_t i) { return Tone(i, 660, rate, 0.25f); };
-  ASSERT_TRUE(WriteOggVorbis(Path("s.ogg"), 2, rate, frames,
-                             [&](int64_t i, int c) { return c == 0 ? left(i) : right(i); }));
-  POggFile ogg = open(Path("s.ogg").c_str());
+  const TrackLink& track = FindTestTrack("stereo.ogg").links[0];
+  const int rate = track.rate;
+  const int64_t frames = track.frames;
+  auto left = [&](int64_t i) { return track.sample(i, 0); };
+  auto right = [&](int64_t i) { return track.sample(i, 1); };
+  POggFile ogg = open(TrackFile("stereo.ogg").c_str());
   ASSERT_NE(ogg, nullptr);
   EXPECT_EQ(ogg->frames, frames);
   EXPECT_EQ(ogg->pcmSize, frames * 4);
@@ -83,6 +81,7 @@ TEST_P(VorbisModule, StereoTrackDecodesWholeWithItsRateAndChannelsApart) {
   close(ogg);
 }
 
+#ifndef _WIN32
 // A track long enough to be decoded in pieces side by side: the joins fall at the middle, and a
 // piece off by a single frame would shift a 3 kHz tone by 0.4 radians there.
 TEST_P(VorbisModule, LongTrackDecodedInPiecesJoinsWithoutAGapOrOverlap) {
@@ -103,13 +102,14 @@ TEST_P(VorbisModule, LongTrackDecodedInPiecesJoinsWithoutAGapOrOverlap) {
   EXPECT_LT(ErrorRms(*ogg, 0, left, 2000, frames - 2000), 0.02);
   close(ogg);
 }
+#endif
 
 TEST_P(VorbisModule, MonoTrackIsDuplicatedToBothSides) {
-  const int rate = 22050;
-  const int64_t frames = 30000;
-  auto tone = [&](int64_t i) { return Tone(i, 300, rate); };
-  ASSERT_TRUE(WriteOggVorbis(Path("m.ogg"), 1, rate, frames, [&](int64_t i, int) { return tone(i); }));
-  POggFile ogg = open(Path("m.ogg").c_str());
+  const TrackLink& track = FindTestTrack("mono.ogg").links[0];
+  const int rate = track.rate;
+  const int64_t frames = track.frames;
+  auto tone = [&](int64_t i) { return track.sample(i, 0); };
+  POggFile ogg = open(TrackFile("mono.ogg").c_str());
   ASSERT_NE(ogg, nullptr);
   EXPECT_EQ(ogg->frames, frames);
   EXPECT_EQ(ogg->pcmSize, frames * 4);
@@ -122,9 +122,7 @@ TEST_P(VorbisModule, MonoTrackIsDuplicatedToBothSides) {
 
 // Six channels (front left, centre, front right, rear left, rear right, LFE) mixed to two sides.
 TEST_P(VorbisModule, SurroundTrackIsMixedDownByChannelPlace) {
-  const int rate = 44100;
-  const int64_t frames = 44100;
-  const double amp = 0.8;
+  const double amp = kSurroundLevel;
   struct Case {
     int channel;
     double left, right;  // expected level on each side, relative to the channel's
@@ -136,11 +134,9 @@ TEST_P(VorbisModule, SurroundTrackIsMixedDownByChannelPlace) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.channel);
-    std::string path = Path(("six" + std::to_string(k.channel) + ".ogg").c_str());
-    ASSERT_TRUE(WriteOggVorbis(path, 6, rate, frames, [&](int64_t i, int c) {
-      return c == k.channel ? Tone(i, k.channel == 5 ? 60 : 500, rate, amp) : 0.0f;
-    }));
-    POggFile ogg = open(path.c_str());
+    std::string name = "six" + std::to_string(k.channel) + ".ogg";
+    const int64_t frames = FindTestTrack(name).frames();
+    POggFile ogg = open(TrackFile(name.c_str()).c_str());
     ASSERT_NE(ogg, nullptr);
     EXPECT_EQ(ogg->channels, 6);
     EXPECT_EQ(ogg->frames, frames);
@@ -152,24 +148,22 @@ TEST_P(VorbisModule, SurroundTrackIsMixedDownByChannelPlace) {
 }
 
 TEST_P(VorbisModule, ChainedLinksOfOneRateJoinAndOfTwoRatesAreRefused) {
-  // Links long enough to span several pages: libvorbisfile skips a first link of only a page or two.
-  const int64_t a = 300000, b = 30000;
-  ASSERT_TRUE(WriteOggVorbis(Path("chain.ogg"), 1, 44100, a, [](int64_t i, int) { return Tone(i, 200, 44100); }, 1));
-  ASSERT_TRUE(WriteOggVorbis(Path("chain.ogg"), 2, 44100, b, [](int64_t i, int) { return Tone(i, 900, 44100); }, 2));
-  POggFile ogg = open(Path("chain.ogg").c_str());
+  const TestTrack& chain = FindTestTrack("chain.ogg");
+  ASSERT_EQ(chain.links.size(), 2u);
+  ASSERT_EQ(chain.links[0].rate, chain.links[1].rate);
+  POggFile ogg = open(TrackFile("chain.ogg").c_str());
   ASSERT_NE(ogg, nullptr);
-  EXPECT_EQ(ogg->frames, a + b);
-  EXPECT_EQ(ogg->sampleRate, 44100);
+  EXPECT_EQ(ogg->frames, chain.frames());
+  EXPECT_EQ(ogg->sampleRate, chain.links[0].rate);
   close(ogg);
 
-  ASSERT_TRUE(WriteOggVorbis(Path("rates.ogg"), 2, 44100, a, [](int64_t, int) { return 0.1f; }, 1));
-  ASSERT_TRUE(WriteOggVorbis(Path("rates.ogg"), 2, 22050, b, [](int64_t, int) { return 0.1f; }, 2));
-  EXPECT_EQ(open(Path("rates.ogg").c_str()), nullptr);
+  const TestTrack& rates = FindTestTrack("rates.ogg");
+  ASSERT_NE(rates.links[0].rate, rates.links[1].rate);
+  EXPECT_EQ(open(TrackFile("rates.ogg").c_str()), nullptr);
 }
 
 TEST_P(VorbisModule, MissingJunkEmptyAndTruncatedFilesGiveNil) {
-  ASSERT_TRUE(WriteOggVorbis(Path("whole.ogg"), 2, 44100, 50000, [](int64_t i, int c) { return Tone(i, 100 + 50 * c, 44100); }));
-  std::vector<uint8_t> whole = ReadBytes(Path("whole.ogg"));
+  std::vector<uint8_t> whole = ReadBytes(TrackFile("whole.ogg"));
   ASSERT_GT(whole.size(), 4000u);
 
   EXPECT_EQ(open(Path("absent.ogg").c_str()), nullptr);
@@ -199,6 +193,7 @@ TEST_P(VorbisModule, MissingJunkEmptyAndTruncatedFilesGiveNil) {
   close(nullptr);  // harmless
 }
 
+#ifndef _WIN32
 // The player hands the rate to OpenAL unchecked and plays whatever frames come: a track it cannot
 // play must be refused here. Headers with valid checksums, so only the values themselves are wrong.
 TEST_P(VorbisModule, TracksThePlayerCannotPlayGiveNil) {
@@ -256,10 +251,18 @@ TEST_P(VorbisModule, CommentCountBeyondItsPacketGivesNil) {
   close(ogg);
 }
 
+#endif
+
+#ifdef _WIN32
+// The Windows module is the stb_vorbis one.
+INSTANTIATE_TEST_SUITE_P(Decoders, VorbisModule, ::testing::Values(NW_RUN_DIR "/Modules/Vorbis.dll"),
+                         [](const ::testing::TestParamInfo<const char*>&) { return std::string("stb_vorbis"); });
+#else
 INSTANTIATE_TEST_SUITE_P(Decoders, VorbisModule,
                          ::testing::Values(NW_RUN_DIR "/Modules/Vorbis.so", NW_VORBIS_STB_MODULE),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                            return std::string(info.index == 0 ? "vorbisfile" : "stb_vorbis");
                          });
+#endif
 
 }  // namespace

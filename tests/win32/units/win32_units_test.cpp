@@ -1,13 +1,16 @@
-// The shared units' Win32 calls: the counter's rate, the system's number format, LoadLibrary.
+// The shared units' Win32 calls: the counter's rate, the system's number format, LoadLibrary,
+// the C library the allocator takes its blocks from.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 
 #include "fake_platform.h"
 #include "kstdl.h"
+#include "kstmem.h"
 #include "kstutils.h"
 
 namespace {
@@ -50,6 +53,29 @@ TEST(Win32Loader, ModuleBesideTheProgramAndMissingEntryPoints) {
   EXPECT_NE(dlClose(lib), 0);
   EXPECT_EQ(dlOpen((std::string(NW_RUN_DIR) + "/Modules/missing.dll").c_str()), nullptr);
   EXPECT_EQ(dlClose(nullptr), 0);
+}
+
+// The program imports no msvcrt40.dll of its own (mingw links msvcrt.dll): the allocator's first
+// block loads it, and the C library's own size query there knows the block.
+TEST(Win32Memory, BlocksComeFromMsvcrt40AndGoBackThere) {
+  ASSERT_EQ(GetModuleHandleA("msvcrt40.dll"), nullptr);
+  for (bool tracked : {false, true}) {
+    SCOPED_TRACE(tracked);
+    mem_debug = tracked;
+    char* p = nullptr;
+    mem_get(p, 1000, "texture");
+    ASSERT_NE(p, nullptr);
+    HMODULE crt = GetModuleHandleA("msvcrt40.dll");
+    ASSERT_NE(crt, nullptr);
+    auto msize = reinterpret_cast<size_t(__cdecl*)(void*)>(reinterpret_cast<void*>(GetProcAddress(crt, "_msize")));
+    ASSERT_NE(msize, nullptr);
+    std::memset(p, 0x5A, 1000);
+    if (!tracked) EXPECT_EQ(msize(p), 1000u);  // a tracked block sits behind its header
+    mem_free(p);
+    EXPECT_EQ(p, nullptr);
+  }
+  mem_done();
+  mem_debug = false;
 }
 
 }  // namespace
