@@ -13,7 +13,8 @@
 #                               a WAV file when FILE ends in .wav); returns once 1.5 s are in FILE,
 #                               as a capture misses what plays in its first second or so
 #   pulse.sh stop-record DIR    end the capture (the file is complete when it returns)
-#   pulse.sh stop DIR           end the capture and the server
+#   pulse.sh stop DIR           end the capture and the server; fails, with the end of the
+#                               server's log, when the server had already ended by itself
 #
 # Sourced, it defines the same as functions: pulse_start DIR, pulse_server DIR, pulse_env_for DIR,
 # pulse_record DIR FILE, pulse_stop_record DIR, pulse_stop DIR. Running as root, pulseaudio warns and runs.
@@ -44,9 +45,21 @@ pulse_start() {
   dir=$(mkdir -p "$1" && cd "$1" && pwd) || return 1
   mkdir -p "$dir/home" "$dir/run"
   chmod 700 "$dir/run"
-  env -u PULSE_SERVER HOME="$dir/home" XDG_RUNTIME_DIR="$dir/run" \
+  # A server of an earlier run that was killed leaves its pid file, and --start would take it for
+  # a running server.
+  local old
+  old=$(cat "$dir/run/pulse/pid" 2>/dev/null) && ! pulse_alive "$old" && rm -f "$dir/run/pulse/pid"
+  # Nothing outside DIR may end the server while tests run: no X display or D-Bus session (a bus
+  # that dbus-launch ties to a display goes with it), and none of the server's own watchdogs, which
+  # end it when a busy machine makes it look as if it took too much processor time (the CPU limit,
+  # and RLIMIT_RTTIME under real-time scheduling). A raised nice level is enough for a null sink.
+  # Sound goes over the socket, not shared memory: Wine's client meets a memfd fault of the
+  # server's ("non-registered memfd ID") on its first stream.
+  env -u PULSE_SERVER -u DISPLAY DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/run/no-bus" \
+    HOME="$dir/home" XDG_RUNTIME_DIR="$dir/run" \
     pulseaudio --start -n --exit-idle-time=-1 --use-pid-file=yes \
-    --log-target="file:$dir/pulseaudio.log" \
+    --no-cpu-limit --realtime=no --high-priority=yes --disable-shm=yes \
+    --log-level=info --log-target="file:$dir/pulseaudio.log" \
     --load="module-null-sink sink_name=nwnull rate=44100 channels=2" \
     --load="module-native-protocol-unix auth-anonymous=1" </dev/null >/dev/null 2>&1 || {
     echo "pulse.sh: pulseaudio did not start (see $dir/pulseaudio.log)" >&2
@@ -57,7 +70,12 @@ pulse_start() {
     echo "pulse.sh: the server in $dir does not answer" >&2
     return 1
   }
+  # Its own record of the server: the server removes run/pulse/pid when it ends by itself.
+  cp "$dir/run/pulse/pid" "$dir/server.pid"
 }
+
+# pulse_alive PID: the process runs (a zombie that nobody has reaped yet does not).
+pulse_alive() { case $(ps -o stat= -p "$1" 2>/dev/null) in '' | Z*) return 1 ;; esac; }
 
 # pulse_holds FILE N: FILE has at least N bytes.
 pulse_holds() { [ "$(stat -c %s "$1" 2>/dev/null || echo 0)" -ge "$2" ]; }
@@ -96,9 +114,21 @@ pulse_stop_record() {
 pulse_stop() {
   local dir=$1 pid
   pulse_stop_record "$dir"
-  pid=$(cat "$dir/run/pulse/pid" 2>/dev/null) || return 0
+  pid=$(cat "$dir/server.pid" 2>/dev/null) || return 0
+  rm -f "$dir/server.pid"
+  if ! pulse_alive "$pid"; then
+    echo "pulse.sh: the server in $dir had ended before it was stopped; the end of its log:" >&2
+    tail -n 30 "$dir/pulseaudio.log" >&2
+    return 1
+  fi
+  if ! pulse_env "$dir" timeout 10 pactl info >/dev/null 2>&1; then
+    echo "pulse.sh: the server in $dir no longer answers; the end of its log:" >&2
+    tail -n 30 "$dir/pulseaudio.log" >&2
+    kill -KILL "$pid" 2>/dev/null
+    return 1
+  fi
   pulse_env "$dir" pulseaudio --kill >/dev/null 2>&1
-  pulse_wait 50 eval "! kill -0 $pid 2>/dev/null" || kill -KILL "$pid" 2>/dev/null
+  pulse_wait 50 eval "! pulse_alive $pid" || kill -KILL "$pid" 2>/dev/null
   return 0
 }
 
