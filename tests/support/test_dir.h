@@ -12,6 +12,19 @@
 #include <filesystem>
 #include <string>
 
+// A path of the machine the build runs on, as the test program names it: the same on Linux; under
+// Wine on drive Z:, which Wine maps to /, with backslashes, so that it holds in any current directory.
+inline std::string HostPath(const std::string& path) {
+#ifdef _WIN32
+  std::string out = "Z:" + path;
+  for (char& c : out)
+    if (c == '/') c = '\\';
+  return out;
+#else
+  return path;
+#endif
+}
+
 inline std::string EnterFreshTestDir(const std::string& prefix) {
   namespace fs = std::filesystem;
   const char* parent_dir = std::getenv("NW_TEST_DIR");

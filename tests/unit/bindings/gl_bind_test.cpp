@@ -7,21 +7,58 @@
 
 namespace {
 
-std::vector<std::string> GlListNames() {
+// The gl list's parts: the OpenGL 1.1 names, then the OpenGL 1.2 and extension names (the later
+// names), then the platform's own.
+constexpr size_t kGl11Names = 336;
+constexpr size_t kLaterNames = 32;
+
+// What the two programs' lists and system libraries differ in.
+struct PlatformGL {
+  size_t names;                // the gl list's length
+  const char* last;            // its last name, one of the platform's own
+  const char* library;         // the system's OpenGL library
+  bool array_locking;          // whether it exports both glLockArraysEXT and glUnlockArraysEXT
+  std::vector<const char*> glu_names;  // the GLU libraries the binding tries, in order
+};
+#ifdef _WIN32
+// Windows' opengl32.dll exports OpenGL 1.1 and WGL alone: the later names come only through
+// wglGetProcAddress, which the binding never asks.
+const PlatformGL kPlatform = {388, "wglUseFontOutlinesW", "opengl32.dll", false, {"glu32.dll"}};
+#else
+const PlatformGL kPlatform = {373, "glXCreateContext", "libGL.so.1", true,
+                              {"libGLU.so", "libGLU.so.1", "libMesaGLU.so", "libMesaGLU.so.1"}};
+#endif
+
+std::vector<BoundProc> GlBound() {
   return {
-#define NW_GL_PROC(ret, name, params, args) #name,
+#define NW_GL_PROC(ret, name, params, args) {#name, reinterpret_cast<void*>(name)},
 #include "gl_procs.inc"
 #undef NW_GL_PROC
   };
 }
 
-std::vector<std::string> GluListNames() {
+std::vector<BoundProc> GluBound() {
   return {
-#define NW_GLU_PROC(ret, name, params, args) #name,
+#define NW_GLU_PROC(ret, name, params, args) {#name, reinterpret_cast<void*>(name)},
 #include "glu_procs.inc"
 #undef NW_GLU_PROC
   };
 }
+
+bool IsLaterName(size_t index) { return index >= kGl11Names && index < kGl11Names + kLaterNames; }
+
+// Makes the library at `path` the one that SysGLInit binds. Linux: the platform layer's handle.
+// Windows: a module loaded under a base name is what LoadLibrary of that bare name gives, so a
+// stand-in named opengl32.dll, once loaded, is the binding's "opengl32.dll" (glu32.dll likewise).
+DLLib OfferLibrary(const std::string& path) {
+  DLLib lib = OpenLib(path);
+#ifndef _WIN32
+  fakeWm.gl_library = lib;
+#endif
+  return lib;
+}
+
+int* FakeCalls(DLLib lib) { return static_cast<int*>(Symbol(lib, "fake_gl_calls")); }
 
 class GLBinding : public ::testing::Test {
  protected:
@@ -36,42 +73,79 @@ class GLBinding : public ::testing::Test {
   std::string dir;
 };
 
-int* FakeCalls(DLLib lib) { return static_cast<int*>(dlsym(lib, "fake_gl_calls")); }
-
 }  // namespace
 
-TEST_F(GLBinding, BindsMesaByLibraryName) {
-  ASSERT_TRUE(InitGLFromLibrary("libGL.so.1"));
+TEST_F(GLBinding, BindsTheSystemLibrary) {
+#ifdef _WIN32
+  ASSERT_TRUE(InitGL(nullptr));  // which names "opengl32.dll" itself
+#else
+  ASSERT_TRUE(InitGLFromLibrary(kPlatform.library));
+  EXPECT_TRUE(LogHas(std::string("[dl] Load lib: ") + kPlatform.library));
+#endif
   EXPECT_TRUE(GLInitialized);
-  EXPECT_TRUE(LogHas("[dl] Load lib: libGL.so.1"));
-  void* mesa = dlopen("libGL.so.1", RTLD_LAZY | RTLD_NOLOAD);
-  ASSERT_NE(mesa, nullptr);
-  EXPECT_EQ(reinterpret_cast<void*>(glClear), dlsym(mesa, "glClear"));
-  EXPECT_EQ(reinterpret_cast<void*>(glCopyTexSubImage2D), dlsym(mesa, "glCopyTexSubImage2D"));
-  EXPECT_EQ(reinterpret_cast<void*>(glXCreateContext), dlsym(mesa, "glXCreateContext"));
-  // Mesa exports both halves of the array-locking pair.
-  EXPECT_TRUE(GLHaveArrayLocking);
-  dlclose(mesa);
+  DLLib system = OpenLib(kPlatform.library);  // loaded already: the same handle
+  ASSERT_NE(system, nullptr);
+  EXPECT_EQ(LibGL, system);
+  // Each variable holds what the library exports under its name, nil where it exports nothing.
+  for (const BoundProc& p : GlBound()) EXPECT_EQ(p.address, Symbol(system, p.name.c_str())) << p.name;
+  EXPECT_NE(glCopyTexSubImage2D, nullptr);
+  EXPECT_NE(Symbol(system, kPlatform.last), nullptr);
+  EXPECT_EQ(GLHaveArrayLocking, kPlatform.array_locking);
 }
 
 TEST_F(GLBinding, LibraryThatDoesNotLoadTouchesNothing) {
-  glClear = reinterpret_cast<void (*)(GLbitfield)>(&FakeWmReset);  // a marker
-  EXPECT_FALSE(InitGLFromLibrary((dir + "/missing.so").c_str()));
+  glClear = reinterpret_cast<void(NW_APIENTRY*)(GLbitfield)>(&FakeWmReset);  // a marker
+  EXPECT_FALSE(InitGLFromLibrary((dir + kDelim + "missing" + kLibSuffix).c_str()));
   EXPECT_FALSE(GLInitialized);
   EXPECT_EQ(LibGL, nullptr);
   EXPECT_EQ(reinterpret_cast<void*>(glClear), reinterpret_cast<void*>(&FakeWmReset));
   glClear = nullptr;
 }
 
-// The list is bound whole and in its order: a library exporting none of it names every entry.
+// The list is bound whole and in its order: a library exporting none of it leaves every entry nil.
 TEST_F(GLBinding, BindsTheWholeListInOrder) {
-  ASSERT_TRUE(InitGLFromLibrary(TestLib("fake_gl_none.so").c_str()));
-  EXPECT_EQ(UnresolvedNames(), GlListNames());
-  EXPECT_EQ(GlListNames().size(), 373u);
-  EXPECT_EQ(GlListNames().front(), "glClearIndex");
-  EXPECT_EQ(GlListNames().back(), "glXCreateContext");
+  ASSERT_TRUE(InitGLFromLibrary(TestLib("fake_gl_none").c_str()));
+  std::vector<BoundProc> bound = GlBound();
+  ASSERT_EQ(bound.size(), kPlatform.names);
+  EXPECT_EQ(bound.front().name, "glClearIndex");
+  EXPECT_EQ(bound[kGl11Names - 1].name, "glCopyTexSubImage2D");
+  EXPECT_EQ(bound[kGl11Names].name, "glDrawRangeElements");
+  EXPECT_EQ(bound[kGl11Names + kLaterNames - 1].name, "glUnlockArraysEXT");
+  EXPECT_EQ(bound.back().name, kPlatform.last);
+  for (const BoundProc& p : bound) EXPECT_EQ(p.address, nullptr) << p.name;
+#ifndef _WIN32
+  EXPECT_EQ(UnresolvedNames(), ProcNames(bound));  // Linux's loader logs each name it misses
+#endif
   EXPECT_TRUE(GLInitialized);
   EXPECT_FALSE(GLHaveArrayLocking);
+}
+
+// A system library of the OpenGL 1.1 days, with its platform's names but none of the later ones.
+TEST_F(GLBinding, LibraryWithoutTheLaterNamesStillInitialises) {
+  DLLib standin = OfferLibrary(TestLib("opengl11/opengl32"));
+  ASSERT_NE(standin, nullptr);
+  SysGLInit();  // returns: every call the system makes is there
+  EXPECT_EQ(LibGL, standin);
+  EXPECT_TRUE(GLInitialized);
+  EXPECT_FALSE(GLHaveArrayLocking);
+  std::vector<BoundProc> bound = GlBound();
+  ASSERT_EQ(bound.size(), kPlatform.names);
+  for (size_t k = 0; k < bound.size(); ++k) {
+    if (IsLaterName(k)) {
+      EXPECT_EQ(bound[k].address, nullptr) << bound[k].name;
+    } else {
+      EXPECT_NE(bound[k].address, nullptr) << bound[k].name;
+      EXPECT_EQ(bound[k].address, Symbol(standin, bound[k].name.c_str())) << bound[k].name;
+    }
+  }
+#ifndef _WIN32
+  EXPECT_TRUE(LogHas("[gl] initialize from external library."));
+  std::vector<std::string> later = ProcNames(bound);
+  later = std::vector<std::string>(later.begin() + kGl11Names, later.begin() + kGl11Names + kLaterNames);
+  EXPECT_EQ(UnresolvedNames(), later);
+#endif
+  glClear(GL_COLOR_BUFFER_BIT);
+  EXPECT_EQ(*FakeCalls(standin), 1);
 }
 
 struct LockCase {
@@ -95,22 +169,19 @@ TEST_P(GLArrayLocking, NeedsBothHalvesOfThePair) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, GLArrayLocking,
-                         ::testing::Values(LockCase{"fake_gl_both.so", true},
-                                           LockCase{"fake_gl_lock.so", false},
-                                           LockCase{"fake_gl_unlock.so", false},
-                                           LockCase{"fake_gl_core.so", false}),
-                         [](const ::testing::TestParamInfo<LockCase>& info) {
-                           std::string n = info.param.lib;
-                           return n.substr(0, n.find('.'));
-                         });
+                         ::testing::Values(LockCase{"fake_gl_both", true}, LockCase{"fake_gl_lock", false},
+                                           LockCase{"fake_gl_unlock", false}, LockCase{"fake_gl_core", false}),
+                         [](const ::testing::TestParamInfo<LockCase>& info) { return std::string(info.param.lib); });
 
+#ifndef _WIN32
+// The Linux binding takes the GL library that the platform layer opened, or opens one of its own.
 TEST_F(GLBinding, TakesThePlatformLayersHandle) {
   fakeWm.gl_library = dlopen("libGL.so.1", RTLD_LAZY | RTLD_GLOBAL);
   ASSERT_NE(fakeWm.gl_library, nullptr);
   SysGLInit();
   EXPECT_EQ(LibGL, fakeWm.gl_library);
   EXPECT_TRUE(LogHas("[gl] initialize from external library."));
-  for (const std::string& line : LogLines()) EXPECT_EQ(line.rfind("[dl] Load lib:", 0), std::string::npos) << line;
+  EXPECT_TRUE(LogTagged("[dl] Load lib:").empty());
   EXPECT_EQ(reinterpret_cast<void*>(glEnable), dlsym(fakeWm.gl_library, "glEnable"));
   EXPECT_TRUE(GLInitialized);
 }
@@ -122,17 +193,14 @@ TEST_F(GLBinding, WithoutAHandleOpensItsFirstLoadableName) {
   while (first < 4 && !dlopen(names[first], RTLD_LAZY | RTLD_NOLOAD) && !dlopen(names[first], RTLD_LAZY)) ++first;
   ASSERT_LT(first, 4);
   EXPECT_TRUE(InitGL(nullptr));
-  std::vector<std::string> loads;
-  for (const std::string& l : LogLines())
-    if (l.rfind("[dl] Load lib: ", 0) == 0) loads.push_back(l.substr(15));
-  EXPECT_EQ(loads, std::vector<std::string>(names, names + first + 1));
+  EXPECT_EQ(LogTagged("[dl] Load lib: "), std::vector<std::string>(names, names + first + 1));
   EXPECT_FALSE(LogHas("[gl] initialize from external library."));
   EXPECT_NE(glClear, nullptr);
 }
+#endif
 
 TEST_F(GLBinding, LibraryLackingACalledEntryPointIsFatal) {
-  fakeWm.gl_library = dlopen(TestLib("fake_gl_core.so").c_str(), RTLD_LAZY);
-  ASSERT_NE(fakeWm.gl_library, nullptr);
+  ASSERT_NE(OfferLibrary(TestLib("bare/opengl32")), nullptr);
   EXPECT_EXIT(SysGLInit(), ::testing::ExitedWithCode(1),
               "glClearColor function is not found in the OpenGL library.");
   EXPECT_TRUE(LogHas("[msg] Error: glClearColor function is not found in the OpenGL library."));
@@ -140,9 +208,10 @@ TEST_F(GLBinding, LibraryLackingACalledEntryPointIsFatal) {
 
 TEST_F(GLBinding, ExitProcedureClosesTheLibraryAndCopesWithNone) {
   SysGLDone();  // nothing loaded: nothing happens
-  ASSERT_TRUE(InitGLFromLibrary(TestLib("fake_gl_core.so").c_str()));
+  ASSERT_TRUE(InitGLFromLibrary(TestLib("fake_gl_core").c_str()));
+  ASSERT_TRUE(IsLoaded(TestLib("fake_gl_core")));
   SysGLDone();
-  EXPECT_EQ(dlopen(TestLib("fake_gl_core.so").c_str(), RTLD_LAZY | RTLD_NOLOAD), nullptr);
+  EXPECT_FALSE(IsLoaded(TestLib("fake_gl_core")));
 }
 
 class GLUBinding : public GLBinding {
@@ -154,29 +223,64 @@ class GLUBinding : public GLBinding {
   }
 };
 
-TEST_F(GLUBinding, BindsMesaGluInOrderWithItsLogLine) {
-  const char* names[] = {"libGLU.so", "libGLU.so.1", "libMesaGLU.so", "libMesaGLU.so.1"};
-  int first = 0;
-  while (first < 4 && !dlopen(names[first], RTLD_LAZY)) ++first;
-  ASSERT_LT(first, 4);
+TEST_F(GLUBinding, BindsTheFirstSystemLibraryThatLoadsWithItsLogLine) {
+  std::string first;
+  for (const char* name : kPlatform.glu_names) {
+    if (OpenLib(name)) {
+      first = name;
+      break;
+    }
+  }
+  ASSERT_FALSE(first.empty());
   SysGLUInit();
   EXPECT_TRUE(GLUInitialized);
-  EXPECT_TRUE(LogHas(std::string("[glu] libname: ") + names[first] + " -- ok."));
-  EXPECT_EQ(reinterpret_cast<void*>(gluPerspective), dlsym(LibGLU, "gluPerspective"));
-  EXPECT_EQ(reinterpret_cast<void*>(gluGetString), dlsym(LibGLU, "gluGetString"));
-  EXPECT_TRUE(UnresolvedNames().empty());  // Mesa's GLU has all 44
+  EXPECT_TRUE(LogHas("[glu] libname: " + first + " -- ok."));
+  DLLib system = OpenLib(first);
+  EXPECT_EQ(LibGLU, system);
+  // Mesa's GLU and Wine's glu32.dll both have all 44.
+  for (const BoundProc& p : GluBound()) {
+    EXPECT_NE(p.address, nullptr) << p.name;
+    EXPECT_EQ(p.address, Symbol(system, p.name.c_str())) << p.name;
+  }
 }
 
 TEST_F(GLUBinding, BindsTheWholeListInOrder) {
-  ASSERT_TRUE(InitGLUFromLibrary(TestLib("fake_gl_none.so").c_str()));
-  EXPECT_TRUE(LogHas("[glu] libname: " + TestLib("fake_gl_none.so") + " -- ok."));
-  EXPECT_EQ(UnresolvedNames(), GluListNames());
-  EXPECT_EQ(GluListNames().size(), 44u);
+  ASSERT_TRUE(InitGLUFromLibrary(TestLib("fake_gl_none").c_str()));
+  EXPECT_TRUE(LogHas("[glu] libname: " + TestLib("fake_gl_none") + " -- ok."));
+  std::vector<BoundProc> bound = GluBound();
+  ASSERT_EQ(bound.size(), 44u);
+  EXPECT_EQ(bound.front().name, "gluLookAt");
+  EXPECT_EQ(bound.back().name, "gluGetString");
+  for (const BoundProc& p : bound) EXPECT_EQ(p.address, nullptr) << p.name;
+#ifndef _WIN32
+  EXPECT_EQ(UnresolvedNames(), ProcNames(bound));
+#endif
   EXPECT_TRUE(GLUInitialized);
 }
 
 TEST_F(GLUBinding, LibraryThatDoesNotLoadGivesFalseWithoutLogLine) {
-  EXPECT_FALSE(InitGLUFromLibrary((dir + "/none.so").c_str()));
+  EXPECT_FALSE(InitGLUFromLibrary((dir + kDelim + "none" + kLibSuffix).c_str()));
   EXPECT_FALSE(GLUInitialized);
-  for (const std::string& l : LogLines()) EXPECT_EQ(l.rfind("[glu]", 0), std::string::npos);
+  EXPECT_TRUE(LogTagged("[glu]").empty());
 }
+
+#ifdef _WIN32
+// The one name the Windows binding opens, "glu32.dll", here a stand-in of ours (Linux's search
+// through its four names is in loader_test.cpp).
+TEST_F(GLUBinding, OpensTheLibraryNamedGlu32) {
+  DLLib standin = OfferLibrary(TestLib("opengl11/glu32"));
+  ASSERT_NE(standin, nullptr);
+  SysGLUInit();
+  EXPECT_EQ(LibGLU, standin);
+  EXPECT_TRUE(LogHas("[glu] libname: glu32.dll -- ok."));
+  for (const BoundProc& p : GluBound()) EXPECT_EQ(p.address, Symbol(standin, p.name.c_str())) << p.name;
+  gluPerspective(45, 1.25, 0.5, 1000);
+  EXPECT_EQ(*FakeCalls(standin), 1);
+}
+
+TEST_F(GLUBinding, LibraryLackingACalledEntryPointIsFatal) {
+  ASSERT_NE(OfferLibrary(TestLib("bare/glu32")), nullptr);
+  EXPECT_EXIT(SysGLUInit(), ::testing::ExitedWithCode(1), "gluLookAt function is not found in the GLU library.");
+  EXPECT_TRUE(LogHas("[glu] libname: glu32.dll -- ok."));
+}
+#endif

@@ -60,7 +60,7 @@ void RunRegistry() {
 }  // namespace
 
 TEST_F(LibrarySearch, NoGluLibraryTriesFourNamesThenEndsTheProgram) {
-  fakeWm.gl_library = dlopen(TestLib("fake_gl_none.so").c_str(), RTLD_LAZY);
+  fakeWm.gl_library = dlopen(TestLib("fake_gl_none").c_str(), RTLD_LAZY);
   loaderRules.erase("libGL.so");
   EXPECT_EXIT({ glu_unit_init(); SysInit(); }, ::testing::ExitedWithCode(1),
               "Sorry, OpenGL Utils lib not loaded. Please check your XFree configuraion.");
@@ -80,7 +80,7 @@ TEST_F(LibrarySearch, NoGlLibraryAndNoHandleTriesFourNamesThenEndsTheProgram) {
 }
 
 TEST_F(LibrarySearch, LaterNamesAreTriedInOrder) {
-  loaderRules["libGL.so.1"] = TestLib("fake_gl_both.so");
+  loaderRules["libGL.so.1"] = TestLib("fake_gl_both");
   loaderRules["libMesaGLU.so.1"] = "libGLU.so.1";  // the real loader opens Mesa's under this name
   EXPECT_TRUE(InitGL(nullptr));
   EXPECT_TRUE(GLHaveArrayLocking);
@@ -92,7 +92,7 @@ TEST_F(LibrarySearch, LaterNamesAreTriedInOrder) {
 }
 
 TEST_F(LibrarySearch, GluLibraryLackingACalledEntryPointIsFatal) {
-  loaderRules["libGLU.so"] = TestLib("fake_gl_none.so");
+  loaderRules["libGLU.so"] = TestLib("fake_gl_none");
   EXPECT_EXIT(SysGLUInit(), ::testing::ExitedWithCode(1),
               "gluLookAt function is not found in the GLU library.");
   EXPECT_TRUE(LogHas("[glu] libname: libGLU.so -- ok."));

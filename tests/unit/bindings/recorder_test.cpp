@@ -23,11 +23,18 @@ TEST(GLRecorder, LogsCallsWithTheirArgumentsInOrder) {
   glBindTexture(GL_TEXTURE_2D, 7);
   glVertexPointer(3, GL_FLOAT, 0, nullptr);
   gluPerspective(45, 1.25, 0.5, 1000);
+  // One of the platform's own names, the last part of the list.
+#ifdef _WIN32
+  wglSwapLayerBuffers(nullptr, 12);
+  const char* platformCall = "wglSwapLayerBuffers(nil, 12)";
+#else
   glXSwapBuffers(nullptr, 12);
+  const char* platformCall = "glXSwapBuffers(nil, 12)";
+#endif
   std::vector<std::string> expected = {
       "glClearColor(0, 0.5, 0, 1)",     "glClear(16640)",
       "glBindTexture(3553, 7)",         "glVertexPointer(3, 5126, 0, nil)",
-      "gluPerspective(45, 1.25, 0.5, 1000)", "glXSwapBuffers(nil, 12)"};
+      "gluPerspective(45, 1.25, 0.5, 1000)", platformCall};
   EXPECT_EQ(GLCallTexts(), expected);
   EXPECT_EQ(GLCallCount("glClear"), 1);
   EXPECT_EQ(GLCallsNamed("glBindTexture")[0].i(1), 7);

@@ -149,7 +149,7 @@ TEST_F(MusicPlayer, MissingMusicIsFatalAndTheBindingReleasesTheDevice) {
 TEST_F(MusicPlayer, RefusedUploadIsFatal) {
   Backend("drivers = null");
   std::ofstream("Music/music.ogg") << "any";
-  PlaceVorbis(TestLib("vorbis_odd_size.so"));
+  PlaceVorbis(TestLib("vorbis_odd_size"));
   EXPECT_EXIT({ RegisterUnits(); SysInit(); ssLoad("Music/music.ogg"); }, ::testing::ExitedWithCode(1),
               "Not enough memory for music playing.");
   EXPECT_TRUE(LogHas("[msg] Error: Not enough memory for music playing."));

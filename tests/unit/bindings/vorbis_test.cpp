@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include "fake_platform.h"
 #include "test_util.h"
 #include "vorbis.h"
@@ -13,18 +11,21 @@ class VorbisBinding : public ::testing::Test {
   void SetUp() override {
     FakeWmReset();
     dir = StartTestDir();
-    mkdir((dir + "/Modules").c_str(), 0755);
+    std::filesystem::create_directory(dir + kDelim + "Modules");
     VLib = nullptr;
     v_open = nullptr;
     v_close = nullptr;
   }
-  void TearDown() override { RemoveTestDir(dir); }
-  std::string Module() const { return dir + "/Modules/Vorbis.so"; }
+  void TearDown() override {
+    SysVorbisDone();  // Windows keeps a loaded module's file
+    RemoveTestDir(dir);
+  }
+  std::string Module() const { return dir + kDelim + "Modules" + kDelim + "Vorbis" + kLibSuffix; }
   std::string dir;
 };
 
 struct BrokenModule {
-  const char* file;     // test library placed as Vorbis.so, "" for none
+  const char* file;     // test library placed as the Vorbis module, "" for none
   const char* message;  // what ends the program
 };
 void PrintTo(const BrokenModule& c, std::ostream* os) { *os << c.file; }
@@ -46,24 +47,22 @@ TEST_P(VorbisBroken, EndsTheProgramWithItsMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Modules, VorbisBroken,
     ::testing::Values(BrokenModule{"", "Vorbis lib not found. Please reinstall this software."},
-                      BrokenModule{"vorbis_close_only.so", "v_open function is not found in Vorbis.dll"},
-                      BrokenModule{"vorbis_open_only.so",
+                      BrokenModule{"vorbis_close_only", "v_open function is not found in Vorbis.dll"},
+                      BrokenModule{"vorbis_open_only",
                                    "v_close function is not found. your Vorbis.dll is too old."}),
     [](const ::testing::TestParamInfo<BrokenModule>& info) {
-      std::string n = *info.param.file ? info.param.file : "none";
-      return n.substr(0, n.find('.'));
+      return std::string(*info.param.file ? info.param.file : "none");
     });
 
 // The exit procedure closes a module that failed its check, and ignores one never loaded.
 std::string checkedModule;
 void LogWhetherModuleIsLoaded() {
-  bool loaded = dlopen(checkedModule.c_str(), RTLD_LAZY | RTLD_NOLOAD) != nullptr;
-  Log(loaded ? "module still loaded" : "module closed");
+  Log(IsLoaded(checkedModule) ? "module still loaded" : "module closed");
 }
 
 TEST_F(VorbisBinding, ExitClosesTheModuleEvenAfterAFailedCheck) {
   SysVorbisDone();
-  Copy(TestLib("vorbis_open_only.so"), Module());
+  Copy(TestLib("vorbis_open_only"), Module());
   checkedModule = Module();
   EXPECT_EXIT(
       {
@@ -76,12 +75,13 @@ TEST_F(VorbisBinding, ExitClosesTheModuleEvenAfterAFailedCheck) {
 }
 
 TEST_F(VorbisBinding, BindsTheRealModuleAndPassesResultsOn) {
-  ASSERT_EQ(symlink(NW_VORBIS_MODULE, Module().c_str()), 0);
+  Copy(HostPath(NW_VORBIS_MODULE), Module());
   SysVorbisInit();
   ASSERT_NE(v_open, nullptr);
   ASSERT_NE(v_close, nullptr);
-  EXPECT_EQ(reinterpret_cast<void*>(v_open), dlsym(VLib, "v_open"));
-  EXPECT_EQ(OggLoad(Text(dir + "/missing.ogg")), nullptr);
-  std::ofstream(dir + "/not.ogg") << "not an ogg file";
-  EXPECT_EQ(OggLoad(Text(dir + "/not.ogg")), nullptr);
+  EXPECT_EQ(reinterpret_cast<void*>(v_open), Symbol(VLib, "v_open"));
+  EXPECT_EQ(reinterpret_cast<void*>(v_close), Symbol(VLib, "v_close"));
+  EXPECT_EQ(OggLoad(Text(dir + kDelim + "missing.ogg")), nullptr);
+  std::ofstream(dir + kDelim + "not.ogg") << "not an ogg file";
+  EXPECT_EQ(OggLoad(Text(dir + kDelim + "not.ogg")), nullptr);
 }

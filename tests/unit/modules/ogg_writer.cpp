@@ -4,9 +4,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <vector>
 
 namespace {
 
@@ -80,63 +77,4 @@ bool WriteOggVorbis(const std::string& path, int channels, int rate, int64_t fra
   vorbis_info_clear(&e.vi);
   if (std::fclose(f) != 0) ok = false;
   return ok;
-}
-
-namespace {
-
-// Loads the file, lets patch change the body of its page number `page` (from 0; false: not the
-// packet expected), makes the page's checksum valid again and writes the file back.
-bool PatchPage(const std::string& path, int page, const std::function<bool(unsigned char*, size_t)>& patch) {
-  std::vector<unsigned char> bytes;
-  if (FILE* f = std::fopen(path.c_str(), "rb")) {
-    for (int c; (c = std::fgetc(f)) != EOF;) bytes.push_back(static_cast<unsigned char>(c));
-    std::fclose(f);
-  }
-  size_t at = 0, body = 0, length = 0;
-  for (int i = 0; i <= page; ++i, at += length) {
-    if (at + 27 > bytes.size() || std::memcmp(&bytes[at], "OggS", 4) != 0) return false;
-    body = 27 + bytes[at + 26];
-    length = body;
-    for (size_t k = 27; k < body && at + k < bytes.size(); ++k) length += bytes[at + k];
-    if (at + length > bytes.size()) return false;
-  }
-  at -= length;
-  if (!patch(&bytes[at + body], length - body)) return false;
-  ogg_page og;
-  og.header = &bytes[at];
-  og.header_len = static_cast<long>(body);
-  og.body = &bytes[at + body];
-  og.body_len = static_cast<long>(length - body);
-  ogg_page_checksum_set(&og);
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return std::fclose(f) == 0 && ok;
-}
-
-void PutLe32(unsigned char* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-
-}  // namespace
-
-bool RewriteIdentification(const std::string& path, int channels, uint32_t rate) {
-  // The first page holds the identification packet alone: type 1, "vorbis", version, channels, rate.
-  return PatchPage(path, 0, [&](unsigned char* p, size_t n) {
-    if (n < 16 || std::memcmp(p, "\x01vorbis", 7) != 0) return false;
-    p[11] = static_cast<unsigned char>(channels);
-    PutLe32(p + 12, rate);
-    return true;
-  });
-}
-
-bool RewriteCommentCount(const std::string& path, uint32_t count) {
-  // The second page begins with the comment packet: type 3, "vorbis", the vendor text, the count.
-  return PatchPage(path, 1, [&](unsigned char* p, size_t n) {
-    if (n < 11 || std::memcmp(p, "\x03vorbis", 7) != 0) return false;
-    size_t vendor = p[7] | p[8] << 8 | p[9] << 16 | static_cast<size_t>(p[10]) << 24;
-    if (vendor + 15 > n) return false;
-    PutLe32(p + 11 + vendor, count);
-    return true;
-  });
 }

@@ -22,6 +22,12 @@ const std::vector<TestTrack>& TestTracks() {
         {"rates.ogg",
          {{2, 44100, 300000, [](int64_t, int) { return 0.1f; }}, {2, 22050, 30000, [](int64_t, int) { return 0.1f; }}}},
         {"whole.ogg", {{2, 44100, 50000, [](int64_t i, int c) { return Tone(i, 100 + 50 * c, 44100); }}}},
+        // What the tests rewrite into damaged headers, and a stream with headers but no sample frame.
+        {"tone.ogg", {{2, 44100, 20000, [](int64_t i, int) { return Tone(i, 440, 44100); }}}},
+        {"silent.ogg", {{2, 44100, 0, [](int64_t, int) { return 0.0f; }}}},
+        // Long enough to be decoded in pieces side by side.
+        {"long.ogg",
+         {{2, 44100, 41 * 44100 + 123, [](int64_t i, int c) { return c == 0 ? Tone(i, 3000, 44100) : Tone(i, 2100, 44100, 0.3f); }}}},
     };
     // Six channels (front left, centre, front right, rear left, rear right, LFE), one sounding at a time.
     for (int k = 0; k < 6; ++k) {

@@ -2,15 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "module_file.h"
+#include "ogg_pages.h"
 #include "oggfile.h"
 #include "test_tracks.h"
-#ifndef _WIN32
-// Tracks made on the spot (damaged headers, a long track) need the encoder, which only the host
-// build has; the host build runs those cases on both decoders, the Windows one among them.
-#include "ogg_writer.h"
-#endif
 
 namespace {
 
@@ -33,6 +30,12 @@ class VorbisModule : public ::testing::TestWithParam<const char*> {
   }
   void TearDown() override { RemoveTree(dir); }
   std::string Path(const char* name) const { return dir + "/" + name; }
+  // A copy of a track of the table, for the test to damage.
+  std::string CopyOfTrack(const char* track, const std::string& name) const {
+    std::string path = Path(name.c_str());
+    WriteBytes(path, ReadBytes(TrackFile(track)));
+    return path;
+  }
 
   ModuleFile module{GetParam()};
   VOpen open = nullptr;
@@ -81,17 +84,14 @@ TEST_P(VorbisModule, StereoTrackDecodesWholeWithItsRateAndChannelsApart) {
   close(ogg);
 }
 
-#ifndef _WIN32
 // A track long enough to be decoded in pieces side by side: the joins fall at the middle, and a
-// piece off by a single frame would shift a 3 kHz tone by 0.4 radians there.
+// piece off by a single frame would shift its 3 kHz tone by 0.4 radians there.
 TEST_P(VorbisModule, LongTrackDecodedInPiecesJoinsWithoutAGapOrOverlap) {
-  const int rate = 44100;
-  const int64_t frames = 41 * rate + 123;
-  auto left = [&](int64_t i) { return Tone(i, 3000, rate); };
-  auto right = [&](int64_t i) { return Tone(i, 2100, rate, 0.3f); };
-  ASSERT_TRUE(WriteOggVorbis(Path("long.ogg"), 2, rate, frames,
-                             [&](int64_t i, int c) { return c == 0 ? left(i) : right(i); }));
-  POggFile ogg = open(Path("long.ogg").c_str());
+  const TrackLink& track = FindTestTrack("long.ogg").links[0];
+  const int64_t frames = track.frames;
+  auto left = [&](int64_t i) { return track.sample(i, 0); };
+  auto right = [&](int64_t i) { return track.sample(i, 1); };
+  POggFile ogg = open(TrackFile("long.ogg").c_str());
   ASSERT_NE(ogg, nullptr);
   EXPECT_EQ(ogg->frames, frames);
   EXPECT_EQ(ogg->pcmSize, frames * 4);
@@ -102,7 +102,6 @@ TEST_P(VorbisModule, LongTrackDecodedInPiecesJoinsWithoutAGapOrOverlap) {
   EXPECT_LT(ErrorRms(*ogg, 0, left, 2000, frames - 2000), 0.02);
   close(ogg);
 }
-#endif
 
 TEST_P(VorbisModule, MonoTrackIsDuplicatedToBothSides) {
   const TrackLink& track = FindTestTrack("mono.ogg").links[0];
@@ -193,12 +192,10 @@ TEST_P(VorbisModule, MissingJunkEmptyAndTruncatedFilesGiveNil) {
   close(nullptr);  // harmless
 }
 
-#ifndef _WIN32
 // The player hands the rate to OpenAL unchecked and plays whatever frames come: a track it cannot
 // play must be refused here. Headers with valid checksums, so only the values themselves are wrong.
 TEST_P(VorbisModule, TracksThePlayerCannotPlayGiveNil) {
-  const int64_t frames = 20000;
-  auto tone = [](int64_t i, int) { return Tone(i, 440, 44100); };
+  const int64_t frames = FindTestTrack("tone.ogg").frames();
   struct Case {
     const char* name;
     int channels;
@@ -214,8 +211,7 @@ TEST_P(VorbisModule, TracksThePlayerCannotPlayGiveNil) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string path = Path((std::string(c.name) + ".ogg").c_str());
-    ASSERT_TRUE(WriteOggVorbis(path, 2, 44100, frames, tone));
+    std::string path = CopyOfTrack("tone.ogg", std::string(c.name) + ".ogg");
     ASSERT_TRUE(RewriteIdentification(path, c.channels, c.rate));
     POggFile ogg = open(path.c_str());
     if (!c.plays) {
@@ -228,30 +224,47 @@ TEST_P(VorbisModule, TracksThePlayerCannotPlayGiveNil) {
     close(ogg);
   }
   // Headers and an end of stream, but not one sample frame.
-  ASSERT_TRUE(WriteOggVorbis(Path("silent.ogg"), 2, 44100, 0, tone));
-  EXPECT_EQ(open(Path("silent.ogg").c_str()), nullptr);
+  ASSERT_EQ(FindTestTrack("silent.ogg").frames(), 0);
+  EXPECT_EQ(open(TrackFile("silent.ogg").c_str()), nullptr);
 }
 
 // A comment header that claims more comments than its packet holds: stb_vorbis would try to
 // allocate the list and, when that fails, walk it all the same.
 TEST_P(VorbisModule, CommentCountBeyondItsPacketGivesNil) {
-  auto tone = [](int64_t i, int) { return Tone(i, 440, 44100); };
   for (uint32_t count : {1u, 1000u, 0x20000000u, 0xFFFFFFFFu}) {
     SCOPED_TRACE(count);
-    const std::string path = Path(("comments" + std::to_string(count) + ".ogg").c_str());
-    ASSERT_TRUE(WriteOggVorbis(path, 2, 44100, 20000, tone));
+    const std::string path = CopyOfTrack("tone.ogg", "comments" + std::to_string(count) + ".ogg");
     ASSERT_TRUE(RewriteCommentCount(path, count));
     EXPECT_EQ(open(path.c_str()), nullptr);
   }
   // The count the writer left (none) is what the packet holds.
-  ASSERT_TRUE(WriteOggVorbis(Path("plain.ogg"), 2, 44100, 20000, tone));
-  ASSERT_TRUE(RewriteCommentCount(Path("plain.ogg"), 0));
-  POggFile ogg = open(Path("plain.ogg").c_str());
+  const std::string plain = CopyOfTrack("tone.ogg", "plain.ogg");
+  ASSERT_TRUE(RewriteCommentCount(plain, 0));
+  POggFile ogg = open(plain.c_str());
   ASSERT_NE(ogg, nullptr);
   close(ogg);
 }
 
-#endif
+// The damaged headers above are refused for their values only if their pages still check: the
+// checksum written here is the one the Ogg library wrote on every page of the encoded tracks.
+TEST(OggPages, ChecksumIsTheOneTheOggLibraryWrites) {
+  for (const char* name : {"tone.ogg", "chain.ogg"}) {
+    SCOPED_TRACE(name);
+    std::vector<uint8_t> bytes = ReadBytes(TrackFile(name));
+    int pages = 0;
+    for (size_t at = 0; at + 27 <= bytes.size(); ++pages) {
+      ASSERT_EQ(std::memcmp(&bytes[at], "OggS", 4), 0) << at;
+      size_t length = 27 + bytes[at + 26];
+      for (size_t k = at + 27; k < at + 27 + bytes[at + 26]; ++k) length += bytes[k];
+      ASSERT_LE(at + length, bytes.size());
+      uint32_t stored = bytes[at + 22] | bytes[at + 23] << 8 | bytes[at + 24] << 16 |
+                        static_cast<uint32_t>(bytes[at + 25]) << 24;
+      EXPECT_EQ(OggPageChecksum(&bytes[at], length), stored) << "page " << pages;
+      at += length;
+    }
+    EXPECT_GE(pages, 3);  // the two header pages and sound
+  }
+}
 
 #ifdef _WIN32
 // The Windows module is the stb_vorbis one.

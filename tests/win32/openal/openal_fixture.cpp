@@ -11,34 +11,29 @@
 #include "kstlog.h"
 #include "kstsoundsystem.h"
 #include "kstutils.h"
+#include "test_dir.h"
 #include "vorbis.h"
 
 namespace {
 
 constexpr int kFrameBytes = 4;
 
-std::string CapturePath() { return WinePath(NW_PULSE_DIR "/capture.raw"); }
+std::string CapturePath() { return HostPath(NW_PULSE_DIR "/capture.raw"); }
 
 }  // namespace
-
-std::string WinePath(const std::string& unixPath) {
-  std::string path = "Z:" + unixPath;
-  std::replace(path.begin(), path.end(), '/', '\\');
-  return path;
-}
 
 void SleepMs(int ms) { Sleep(static_cast<DWORD>(ms)); }
 
 void BindOpenAL() {
   if (ALLib) return;
-  BaseDir = Text(WinePath(NW_RUN_DIR) + "\\");
+  BaseDir = Text(HostPath(NW_RUN_DIR) + "\\");
   SysLoadAL();
 }
 
 void StartSoundRun(const std::string& logPath) {
-  BaseDir = Text(WinePath(NW_RUN_DIR) + "\\");
+  BaseDir = Text(HostPath(NW_RUN_DIR) + "\\");
   SetCurrentDirectoryA(CStr(BaseDir));
-  DFile = Text(WinePath(logPath));
+  DFile = Text(HostPath(logPath));
   DInit = true;
   DVerb = true;
   std::ofstream(DFile.str()).close();

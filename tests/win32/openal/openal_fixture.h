@@ -13,9 +13,6 @@
 #include "al.h"
 #include "sound_measures.h"
 
-// A path of this machine's file system as Wine's programs name it.
-std::string WinePath(const std::string& unixPath);
-
 // Binds the 68 names from the runnable tree's Modules\OpenAL32.dll (once per process).
 void BindOpenAL();
 
