@@ -9,12 +9,25 @@ uint32_t Le32(const uint8_t* p) { return Le16(p) | (Le16(p + 2) << 16); }
 uint32_t Be16(const uint8_t* p) { return (p[0] << 8) | p[1]; }
 uint32_t Be32(const uint8_t* p) { return (Be16(p) << 16) | Be16(p + 2); }
 
+// The tables a JPEG file has defined so far, and those its frame and scans call for: the decoder
+// takes a table that was never defined from memory it never set.
+struct JpegTables {
+  uint8_t huffman[2] = {0, 0};  // bit n: table n of class DC (0) or AC (1)
+  uint8_t quant = 0;
+  uint8_t frameQuant = 0;  // the quantisation tables the frame's components name
+  bool frame = false;
+  bool progressive = false;
+};
+
+// Segments are passed from their length field on, with the segment's length LEN.
+
 // Each Huffman table of a DHT segment holds at most 256 codes, all inside the segment: the decoder
 // builds its tables in arrays of that size from the counts alone.
-bool JpegHuffmanTablesFit(const uint8_t* d, size_t len) {
-  size_t pos = 2;  // past the length field
+bool JpegHuffmanTables(const uint8_t* d, size_t len, JpegTables& t) {
+  size_t pos = 2;
   while (pos < len) {
     if (pos + 17 > len || (d[pos] >> 4) > 1 || (d[pos] & 15) > 3) return false;
+    t.huffman[d[pos] >> 4] |= 1 << (d[pos] & 15);
     size_t codes = 0;
     for (int i = 1; i <= 16; ++i) codes += d[pos + i];
     pos += 17;
@@ -24,9 +37,55 @@ bool JpegHuffmanTablesFit(const uint8_t* d, size_t len) {
   return true;
 }
 
+bool JpegQuantTables(const uint8_t* d, size_t len, JpegTables& t) {
+  size_t pos = 2;
+  while (pos < len) {
+    const uint8_t precision = d[pos] >> 4, id = d[pos] & 15;
+    if (precision > 1 || id > 3) return false;
+    pos += 1 + (precision ? 128 : 64);
+    if (pos > len) return false;
+    t.quant |= 1 << id;
+  }
+  return true;
+}
+
+bool JpegFrame(const uint8_t* d, size_t len, bool progressive, JpegTables& t) {
+  if (len < 8) return false;
+  const size_t components = d[7];
+  if (len < 8 + 3 * components) return false;
+  for (size_t k = 0; k < components; ++k) {
+    const uint8_t id = d[8 + 3 * k + 2];
+    if (id > 3) return false;
+    t.frameQuant |= 1 << id;
+  }
+  t.frame = true;
+  t.progressive = progressive;
+  return true;
+}
+
+// A scan after its frame, and every table it decodes with defined: baseline scans use both
+// Huffman tables of each component; progressive scans the DC ones for a first DC pass and the
+// AC ones for AC bands.
+bool JpegScanTablesDefined(const uint8_t* d, size_t len, const JpegTables& t) {
+  if (!t.frame || (t.frameQuant & ~t.quant) != 0 || len < 3) return false;
+  const size_t components = d[2];
+  if (len < 6 + 2 * components) return false;
+  const uint8_t start = d[3 + 2 * components], high = d[5 + 2 * components] >> 4;
+  const bool dc = !t.progressive || (start == 0 && high == 0);
+  const bool ac = !t.progressive || start > 0;
+  for (size_t k = 0; k < components; ++k) {
+    const uint8_t dcTable = d[4 + 2 * k] >> 4, acTable = d[4 + 2 * k] & 15;
+    if (dcTable > 3 || acTable > 3) return false;
+    if (dc && !(t.huffman[0] >> dcTable & 1)) return false;
+    if (ac && !(t.huffman[1] >> acTable & 1)) return false;
+  }
+  return true;
+}
+
 // Marker segments up to each scan, the entropy-coded data of each scan, and finally EOI. Every
 // scan carries data and there is at least one: the decoder would turn headers alone into an image.
 bool JpegComplete(const uint8_t* d, size_t n) {
+  JpegTables tables;
   bool scanned = false;
   size_t pos = 2;
   while (pos < n) {
@@ -39,7 +98,11 @@ bool JpegComplete(const uint8_t* d, size_t n) {
     if (pos + 2 > n) return false;
     size_t len = Be16(d + pos);
     if (len < 2 || pos + len > n) return false;
-    if (marker == 0xC4 && !JpegHuffmanTablesFit(d + pos, len)) return false;
+    const uint8_t* segment = d + pos;
+    if (marker == 0xC4 && !JpegHuffmanTables(segment, len, tables)) return false;
+    if (marker == 0xDB && !JpegQuantTables(segment, len, tables)) return false;
+    if (marker >= 0xC0 && marker <= 0xC2 && !JpegFrame(segment, len, marker == 0xC2, tables)) return false;
+    if (marker == 0xDA && !JpegScanTablesDefined(segment, len, tables)) return false;
     pos += len;
     if (marker != 0xDA) continue;
     // Entropy-coded data: an 0xFF is a marker unless stuffed (00) or a restart (D0-D7).

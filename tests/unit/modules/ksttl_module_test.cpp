@@ -243,6 +243,8 @@ TEST_F(KsttlModule, MissingPixelDataAndHeadersInvalidForTheFormatGiveNil) {
       {"jpeg_zero_height", with(with(jpeg, sof + 5, 0), sof + 6, 0)},
       {"jpeg_12_bit_samples", with(jpeg, sof + 4, 12)},
       {"jpeg_huffman_table_of_4080_codes", jpegHuffmanOverflow},
+      {"jpeg_scan_names_an_undefined_huffman_table", with(jpeg, dht + 4, 0x02)},  // DC 2 for DC 0
+      {"jpeg_frame_names_an_undefined_quantisation_table", with(jpeg, sof + 12, 2)},
       {"png_without_data", pngWithoutData},
       {"png_grey_alpha_depth_4", Ihdr(grey, 12, 4, 4)},
       {"png_grey_alpha_depth_2", Ihdr(grey, 24, 2, 4)},
