@@ -9,14 +9,22 @@ uint32_t Le32(const uint8_t* p) { return Le16(p) | (Le16(p + 2) << 16); }
 uint32_t Be16(const uint8_t* p) { return (p[0] << 8) | p[1]; }
 uint32_t Be32(const uint8_t* p) { return (Be16(p) << 16) | Be16(p + 2); }
 
-// The tables a JPEG file has defined so far, and those its frame and scans call for: the decoder
-// takes a table that was never defined from memory it never set.
+// What a JPEG file has declared so far: the tables it defined, and its frame with the tables and
+// sampling its components call for. The decoder takes a table that was never defined from memory it
+// never set.
 struct JpegTables {
   uint8_t huffman[2] = {0, 0};  // bit n: table n of class DC (0) or AC (1)
   uint8_t quant = 0;
   uint8_t frameQuant = 0;  // the quantisation tables the frame's components name
   bool frame = false;
   bool progressive = false;
+  uint32_t width = 0, height = 0;
+  struct Component {
+    uint8_t id, h, v;
+  };
+  Component components[4] = {};
+  size_t count = 0;
+  uint8_t hMax = 1, vMax = 1;
 };
 
 // Segments are passed from their length field on, with the segment's length LEN.
@@ -52,15 +60,45 @@ bool JpegQuantTables(const uint8_t* d, size_t len, JpegTables& t) {
 bool JpegFrame(const uint8_t* d, size_t len, bool progressive, JpegTables& t) {
   if (len < 8) return false;
   const size_t components = d[7];
-  if (len < 8 + 3 * components) return false;
+  if (components < 1 || components > 4 || len < 8 + 3 * components) return false;
+  t.height = Be16(d + 3);
+  t.width = Be16(d + 5);
   for (size_t k = 0; k < components; ++k) {
-    const uint8_t id = d[8 + 3 * k + 2];
-    if (id > 3) return false;
-    t.frameQuant |= 1 << id;
+    const uint8_t* c = d + 8 + 3 * k;
+    const uint8_t h = c[1] >> 4, v = c[1] & 15, quant = c[2];
+    if (quant > 3 || h < 1 || h > 4 || v < 1 || v > 4) return false;
+    t.frameQuant |= 1 << quant;
+    t.components[k] = {c[0], h, v};
+    t.hMax = h > t.hMax ? h : t.hMax;
+    t.vMax = v > t.vMax ? v : t.vMax;
   }
+  t.count = components;
   t.frame = true;
   t.progressive = progressive;
   return true;
+}
+
+// The fewest bits a scan's entropy-coded data can take. Each block of a baseline scan holds at
+// least a DC code and an end-of-block code, a block of a progressive scan's first DC pass a DC
+// code, each at least one bit; other progressive passes can skip any number of blocks in a few bits.
+// The decoder reads zeros past the data's end, so a frame that its data cannot fill would come out
+// as a made-up image of any size.
+uint64_t JpegScanLeastBits(const uint8_t* d, const JpegTables& t) {
+  const size_t components = d[2];
+  const uint8_t start = d[3 + 2 * components], high = d[5 + 2 * components] >> 4;
+  const uint64_t perBlock = !t.progressive ? 2 : start == 0 && high == 0 ? 1 : 0;
+  uint64_t blocks = 0;
+  for (size_t k = 0; k < components; ++k) {
+    for (size_t i = 0; i < t.count; ++i) {
+      if (t.components[i].id != d[3 + 2 * k]) continue;
+      // The component's own size in samples, then in 8x8 blocks.
+      const uint64_t w = (static_cast<uint64_t>(t.width) * t.components[i].h + t.hMax - 1) / t.hMax;
+      const uint64_t h = (static_cast<uint64_t>(t.height) * t.components[i].v + t.vMax - 1) / t.vMax;
+      blocks += ((w + 7) / 8) * ((h + 7) / 8);
+      break;
+    }
+  }
+  return blocks * perBlock;
 }
 
 // A scan after its frame, and every table it decodes with defined: baseline scans use both
@@ -105,6 +143,7 @@ bool JpegComplete(const uint8_t* d, size_t n) {
     if (marker == 0xDA && !JpegScanTablesDefined(segment, len, tables)) return false;
     pos += len;
     if (marker != 0xDA) continue;
+    const uint64_t leastBits = JpegScanLeastBits(segment, tables);
     // Entropy-coded data: an 0xFF is a marker unless stuffed (00) or a restart (D0-D7).
     const size_t data = pos;
     for (;;) {
@@ -121,7 +160,7 @@ bool JpegComplete(const uint8_t* d, size_t n) {
         break;
       }
     }
-    if (pos == data) return false;
+    if (pos == data || (pos - data) * 8 < leastBits) return false;
     scanned = true;
   }
   return false;

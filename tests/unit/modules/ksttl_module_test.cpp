@@ -245,6 +245,7 @@ TEST_F(KsttlModule, MissingPixelDataAndHeadersInvalidForTheFormatGiveNil) {
       {"jpeg_huffman_table_of_4080_codes", jpegHuffmanOverflow},
       {"jpeg_scan_names_an_undefined_huffman_table", with(jpeg, dht + 4, 0x02)},  // DC 2 for DC 0
       {"jpeg_frame_names_an_undefined_quantisation_table", with(jpeg, sof + 12, 2)},
+      {"jpeg_frame_of_4096x4096_over_16x16_data", with(with(jpeg, sof + 5, 0x10), sof + 7, 0x10)},
       {"png_without_data", pngWithoutData},
       {"png_grey_alpha_depth_4", Ihdr(grey, 12, 4, 4)},
       {"png_grey_alpha_depth_2", Ihdr(grey, 24, 2, 4)},
