@@ -10,6 +10,9 @@
 #ifndef _WIN32
 #include <thread>
 #endif
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 #include "oggfile.h"
 #include "vorbis_decoder.h"
@@ -208,11 +211,29 @@ struct Pcm {
   size_t capacity = 0;  // frames
 };
 
+// A whole track is tens of megabytes that the decoder touches once: in 4 KB pages that is ten
+// thousand page faults, which cost more than the memory copies of loading on a virtual machine.
+// Backed by huge pages where the system grants them on request, the first block of the buffer
+// takes a few dozen. It stays an ordinary malloc'd block for realloc and free.
+#ifdef __linux__
+constexpr size_t kHugePage = 2 << 20;
+
+void* AllocateTrack(size_t bytes) {
+  if (bytes < kHugePage) return std::malloc(bytes);
+  void* p = nullptr;
+  if (posix_memalign(&p, kHugePage, bytes) != 0) return nullptr;
+  madvise(p, bytes & ~(kHugePage - 1), MADV_HUGEPAGE);  // advice only: refused, it changes nothing
+  return p;
+}
+#else
+void* AllocateTrack(size_t bytes) { return std::malloc(bytes); }
+#endif
+
 bool Reserve(Pcm& pcm, size_t frames) {
   if (frames <= pcm.capacity) return true;
   if (frames > kMaxFrames) return false;
   size_t grown = std::min(kMaxFrames, std::max(frames, pcm.capacity + pcm.capacity / 2));
-  auto* data = static_cast<int16_t*>(std::realloc(pcm.data, grown * 4));
+  auto* data = static_cast<int16_t*>(pcm.data ? std::realloc(pcm.data, grown * 4) : AllocateTrack(grown * 4));
   if (!data) return false;
   pcm.data = data;
   pcm.capacity = grown;
