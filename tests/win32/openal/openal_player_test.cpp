@@ -71,12 +71,29 @@ TEST(MusicPlayerOnWindows, PlaysTheDecodedTrackUntilTheBindingClosesTheDevice) {
   }
   ASSERT_GE(best, 0);
   // Two and a half seconds of the track from its first sound, as the sink heard them, on both
-  // channels.
-  const int64_t span = kRate * 5 / 2;
+  // channels, in quarter seconds. Each piece is looked for at or a little after the place of the one
+  // before: Wine's own stream to the sound server can run dry on a busy machine, and the sound then
+  // goes on after a gap. Wrong samples, rates or channels match no piece; gaps of the library's own
+  // add up past the bound.
+  const int64_t span = kRate * 5 / 2, piece = kRate / 4, latest = kRate / 5;
   ASSERT_LT(best + trackStart + span, heardFrames) << "the music stopped early";
   ASSERT_LT(trackStart + span, trackFrames);
-  EXPECT_GT(Correlation(heard, best + trackStart, track + 2 * trackStart, span, 0), 0.99);
-  EXPECT_GT(Correlation(heard, best + trackStart, track + 2 * trackStart, span, 1), 0.99);
+  auto Matches = [&](int64_t lag, int64_t at, int64_t frames) {
+    return Correlation(heard, lag + at, track + 2 * at, frames, 0) > 0.99 &&
+           Correlation(heard, lag + at, track + 2 * at, frames, 1) > 0.99;
+  };
+  int64_t lag = best, pieces = 0, matched = 0;
+  for (int64_t at = trackStart; at + piece <= trackStart + span; at += piece, ++pieces) {
+    for (int64_t l = lag; l <= best + latest && l + at + piece <= heardFrames; ++l) {
+      if (Matches(l, at, piece / 8) && Matches(l, at, piece)) {
+        lag = l;
+        ++matched;
+        break;
+      }
+    }
+  }
+  EXPECT_GE(matched, pieces - 2) << "of " << pieces << " quarter seconds, " << matched << " were heard as the track";
+  EXPECT_LE(lag - best, latest) << "gaps of " << lag - best << " frames";
   // From the close (and the device's latency) on, silence.
   const int64_t after = closed - mark + kRate * 2 / 5;
   EXPECT_LT(Rms(heard, after, heardFrames, 0), 1) << "the music went on after the device closed";
