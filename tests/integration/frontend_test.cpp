@@ -56,8 +56,9 @@ ProbeRun StartProbe(XServer& x, const std::vector<std::string>& args, const std:
   return run;
 }
 
-// The first window of that exact name, 0 when none shows up in time.
-unsigned long FindWindow(const XServer& x, const std::string& name, int timeoutMs = 20000) {
+// The first window of that exact name, 0 when none shows up in time. The bound is generous: a
+// loaded machine can take many seconds to start a GTK program, and a window found returns at once.
+unsigned long FindWindow(const XServer& x, const std::string& name, int timeoutMs = 60000) {
   std::string pattern = "^" + std::regex_replace(name, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") + "$";
   ChildOptions options;
   options.timeoutMs = timeoutMs;
@@ -335,7 +336,7 @@ TEST_F(Frontend, OnTopRequestFollowsTheDetectedManager) {
     StartManager(manager);
     ProbeRun run = StartProbe(x_, {}, std::string("fe_ontop_") + manager);
     unsigned long dialog = FindWindow(x_, kDialogName);
-    ASSERT_NE(dialog, 0u);
+    ASSERT_NE(dialog, 0u) << run.Out() << run.Log();
     Keys(x_, dialog, {"Return"});
     ASSERT_TRUE(run.WaitOut("fullscreen 1")) << run.Out();
     unsigned long window = FindWindow(x_, kProbeTitle);

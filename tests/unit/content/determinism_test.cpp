@@ -1,9 +1,11 @@
 // The generators make the same bytes on every run: a second run into a fresh directory matches
-// the tree the build made, file for file, and it takes well under a minute.
+// the tree the build made, file for file. The time the generators took is printed, not judged:
+// speed belongs to the benchmarks, and a loaded machine would make a bound here fail at random.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -26,7 +28,7 @@ TEST(ContentDeterminism, SecondRunWritesTheSameBytes) {
   ASSERT_EQ(std::system((std::string(NW_MEDIA_GEN) + " " + dir).c_str()), 0);
   ASSERT_EQ(std::system((std::string(NW_SCENES_GEN) + " " + dir).c_str()), 0);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_LT(seconds, 60.0);
+  std::printf("content generators: %.1f s\n", seconds);
 
   int compared = 0;
   for (const char* sub : {"3DData", "Textures", "Music"})
