@@ -1,6 +1,7 @@
 #include "al_device.h"
 
 #include <algorithm>
+#include <new>
 
 namespace {
 
@@ -27,22 +28,31 @@ void FillBlock(ALCdevice* d, WAVEHDR& h) {
   {
     LibraryLock lock;
     for (ALCcontext* c : d->contexts) {
-      d->playing.clear();
-      for (auto& entry : c->sources) d->playing.push_back(entry.second.get());
-      MixSources(d->playing.data(), d->playing.size(), c->listenerGain, kDeviceRate, d->sum.data(),
-                 kBlockFrames);
+      for (auto& entry : c->sources) {
+        AlSource* s = entry.second.get();
+        MixSources(&s, 1, c->listenerGain, kDeviceRate, d->sum.data(), kBlockFrames);
+      }
     }
   }
   SumToPcm(d->sum.data(), reinterpret_cast<int16_t*>(h.lpData), kBlockFrames);
 }
 
-// Keeps every header queued: each one waveOut hands back is mixed anew and written again.
+// waveOut refused a block: what plays on the device stops now, and nothing is mixed for it again.
+void FailDevice(ALCdevice* d) {
+  LibraryLock lock;
+  d->failed = true;
+  for (ALCcontext* c : d->contexts) {
+    for (auto& entry : c->sources) {
+      AlSource& s = *entry.second;
+      if (s.state == AL_PLAYING || s.state == AL_PAUSED) StopSource(s);
+    }
+  }
+}
+
+// Keeps every header queued: each one waveOut hands back is mixed anew and written again. The
+// first ones were written by OpenWaveDevice. Ends when the device closes or waveOut fails.
 DWORD WINAPI MixThread(void* arg) {
   ALCdevice* d = static_cast<ALCdevice*>(arg);
-  for (WAVEHDR& h : d->headers) {
-    FillBlock(d, h);
-    waveOutWrite(d->wave, &h, sizeof h);
-  }
   while (!InterlockedCompareExchange(&d->stopping, 0, 0)) {
     // The timeout only guards against a completion that came without its event.
     WaitForSingleObject(d->wake, 50);
@@ -50,7 +60,10 @@ DWORD WINAPI MixThread(void* arg) {
       if (InterlockedCompareExchange(&d->stopping, 0, 0)) break;
       if (!(h.dwFlags & WHDR_DONE)) continue;
       FillBlock(d, h);
-      waveOutWrite(d->wave, &h, sizeof h);
+      if (waveOutWrite(d->wave, &h, sizeof h) != MMSYSERR_NOERROR) {
+        FailDevice(d);
+        return 0;
+      }
     }
   }
   return 0;
@@ -96,8 +109,18 @@ ALCenum TakeAlcError(ALCdevice* device) {
 
 ALuint NewName() { return ++gLastName; }
 
-ALCdevice* OpenWaveDevice() {
-  auto* d = new ALCdevice;
+ALCdevice* OpenWaveDevice(ALCenum* error) {
+  ALCdevice* d = nullptr;
+  try {
+    d = new ALCdevice;
+    d->blocks.assign(static_cast<size_t>(kBlockCount) * kBlockFrames * 2, 0);
+    d->sum.assign(static_cast<size_t>(kBlockFrames) * 2, 0.0f);
+  } catch (const std::bad_alloc&) {
+    delete d;
+    *error = ALC_OUT_OF_MEMORY;
+    return nullptr;
+  }
+  *error = ALC_INVALID_VALUE;
   d->wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   WAVEFORMATEX format = {};
   format.wFormatTag = WAVE_FORMAT_PCM;
@@ -108,16 +131,26 @@ ALCdevice* OpenWaveDevice() {
   format.nAvgBytesPerSec = kDeviceRate * 4;
   if (!d->wake || waveOutOpen(&d->wave, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(d->wake), 0,
                               CALLBACK_EVENT) != MMSYSERR_NOERROR) {
+    d->wave = nullptr;
     FreeDevice(d);
     return nullptr;
   }
-  d->blocks.assign(static_cast<size_t>(kBlockCount) * kBlockFrames * 2, 0);
-  d->sum.assign(static_cast<size_t>(kBlockFrames) * 2, 0.0f);
   for (int k = 0; k < kBlockCount; ++k) {
     WAVEHDR& h = d->headers[k];
     h.lpData = reinterpret_cast<LPSTR>(&d->blocks[static_cast<size_t>(k) * kBlockFrames * 2]);
     h.dwBufferLength = kBlockFrames * 4;
-    waveOutPrepareHeader(d->wave, &h, sizeof h);
+    if (waveOutPrepareHeader(d->wave, &h, sizeof h) != MMSYSERR_NOERROR) {
+      CloseWaveDevice(d);
+      return nullptr;
+    }
+    d->prepared = k + 1;
+  }
+  // No context can exist yet: the first blocks are silence.
+  for (WAVEHDR& h : d->headers) {
+    if (waveOutWrite(d->wave, &h, sizeof h) != MMSYSERR_NOERROR) {
+      CloseWaveDevice(d);
+      return nullptr;
+    }
   }
   d->thread = CreateThread(nullptr, 0, MixThread, d, 0, nullptr);
   if (!d->thread) {
@@ -125,8 +158,17 @@ ALCdevice* OpenWaveDevice() {
     return nullptr;
   }
   SetThreadPriority(d->thread, THREAD_PRIORITY_HIGHEST);
-  gDevices.push_back(d);
+  *error = ALC_NO_ERROR;
   return d;
+}
+
+bool PublishDevice(ALCdevice* d) {
+  try {
+    gDevices.push_back(d);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
 }
 
 void CloseWaveDevice(ALCdevice* d) {
@@ -137,13 +179,21 @@ void CloseWaveDevice(ALCdevice* d) {
     CloseHandle(d->thread);
   }
   waveOutReset(d->wave);  // hands every queued header back at once: nothing more sounds
-  for (WAVEHDR& h : d->headers) waveOutUnprepareHeader(d->wave, &h, sizeof h);
+  for (int k = 0; k < d->prepared; ++k) waveOutUnprepareHeader(d->wave, &d->headers[k], sizeof(WAVEHDR));
   waveOutClose(d->wave);
   FreeDevice(d);
 }
 
 ALCcontext* NewContext(ALCdevice* device) {
-  auto* c = new ALCcontext;
+  ALCcontext* c = nullptr;
+  try {
+    // Room in both lists first: once the context exists, nothing can fail.
+    device->contexts.reserve(device->contexts.size() + 1);
+    gContexts.reserve(gContexts.size() + 1);
+    c = new ALCcontext;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
   c->device = device;
   device->contexts.push_back(c);
   gContexts.push_back(c);

@@ -27,10 +27,13 @@ struct ALCdevice_struct {
   HANDLE wake = nullptr;  // set by waveOut as each buffer completes, and to stop the thread
   HANDLE thread = nullptr;
   volatile LONG stopping = 0;
+  // Set under the lock once waveOut has refused a block: the device plays nothing any more, and
+  // every source on it stops as one that has played to its end.
+  bool failed = false;
   WAVEHDR headers[kBlockCount] = {};
+  int prepared = 0;             // headers prepared, from the first
   std::vector<int16_t> blocks;  // the headers' samples
   std::vector<float> sum;       // the mixing thread's sum of one block
-  std::vector<AlSource*> playing;
 };
 
 struct ALCcontext_struct {
@@ -46,7 +49,8 @@ struct ALCcontext_struct {
 };
 
 // Every entry point holds the library's one lock for its whole run, as the mixing threads do for
-// each block they fill.
+// each block they fill; only alcOpenDevice and alcCloseDevice let go of it while the system opens
+// or closes the wave device.
 struct LibraryLock {
   LibraryLock();
   ~LibraryLock();
@@ -69,13 +73,18 @@ ALCenum TakeAlcError(ALCdevice* device);
 // A fresh name for a buffer or a source; names are never handed out twice.
 ALuint NewName();
 
-// waveOut on WAVE_MAPPER at 44100 Hz, 16-bit stereo, with the mixing thread running; nil when
-// there is no wave device.
-ALCdevice* OpenWaveDevice();
+// waveOut on WAVE_MAPPER at 44100 Hz, 16-bit stereo, its blocks prepared and the first of them
+// written, with the mixing thread running. Called without the library lock, as the system may take
+// its time to open the device; the device is no caller's until PublishDevice. Nil, with the ALC
+// error in *error, when the system has no wave device or refuses it any of that.
+ALCdevice* OpenWaveDevice(ALCenum* error);
+// Hands the device out (under the lock); false when there is no memory left for it.
+bool PublishDevice(ALCdevice* device);
 // Stops the thread, resets and closes waveOut, and frees the device's contexts and buffers.
 // Called without the library lock, on a device no caller can reach any more.
 void CloseWaveDevice(ALCdevice* device);
 
+// A new context on the device; nil when there is no memory left for it, and then nothing changed.
 ALCcontext* NewContext(ALCdevice* device);
 // Frees the context and its sources (making no context current if it was), under the lock.
 void DestroyContext(ALCcontext* context);

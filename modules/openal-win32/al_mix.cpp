@@ -149,25 +149,46 @@ void EndSource(AlSource& s) {
   s.cursor = 0;
 }
 
+// Where a source goes on once its cursor has run past the current buffer and past the next one
+// too: the place in the whole queue, taken modulo the queue's length when looping, found in one
+// step however far the step has carried it. False when the source ends there.
+bool Leap(AlSource& s) {
+  const double total = static_cast<double>(QueueFrames(s));
+  double at = s.cursor;
+  for (size_t k = 0; k < s.current && k < s.queue.size(); ++k) at += static_cast<double>(s.queue[k]->Frames());
+  if (s.looping && total > 0) at = std::fmod(at, total);
+  return at < total && SeekSource(s, at);
+}
+
 void MixSource(AlSource& s, float gain, int rate, float* sum, int frames) {
   double step = static_cast<double>(s.queue.front()->frequency) * s.pitch / rate;
+  if (!(step <= kMaxMixStep)) step = kMaxMixStep;  // NaN too
+  if (!(step >= 0)) step = 0;
   size_t emptyInARow = 0;  // a queue of empty buffers only ends, looping or not
-  int k = 0;
-  while (k < frames) {
+  // Round until the block is full and the cursor is inside a buffer again, so that between blocks
+  // the source is where it will go on from (or has ended).
+  for (int k = 0;;) {
     if (s.current >= s.queue.size()) return EndSource(s);
     const AlBuffer* b = s.queue[s.current];
     const int64_t n = b->Frames();
     const int ch = b->channels;
     const int16_t* pcm = b->pcm.data();
+    // The cursor stays below n + kMaxMixStep, far inside int64_t.
     if (static_cast<int64_t>(s.cursor) >= n) {
       if (n == 0 && ++emptyInARow > s.queue.size()) return EndSource(s);
       long next = NextIndex(s, s.current);
       if (next < 0) return EndSource(s);
-      s.cursor -= static_cast<double>(n);
+      const double rest = s.cursor - static_cast<double>(n);
+      if (!(rest < static_cast<double>(s.queue[static_cast<size_t>(next)]->Frames()))) {
+        if (!Leap(s)) return EndSource(s);
+        continue;
+      }
+      s.cursor = rest;
       s.current = static_cast<size_t>(next);
       continue;
     }
     emptyInARow = 0;
+    if (k == frames) return;
     for (; k < frames; ++k, s.cursor += step) {
       int64_t i = static_cast<int64_t>(s.cursor);
       if (i >= n) break;

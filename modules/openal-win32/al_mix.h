@@ -56,6 +56,13 @@ bool SeekSource(AlSource& s, double frames);
 int64_t QueueFrames(const AlSource& s);
 ALint ProcessedBuffers(const AlSource& s);
 
+// The most source frames one output frame advances a source by. OpenAL 1.1 leaves the upper end
+// of AL_PITCH to the implementation, which may clamp it: here the step (source rate x pitch / device
+// rate) is clamped, which at the top rate of 192000 Hz into 44100 Hz is a pitch of about 235, and
+// a 44100 Hz buffer plays at most 1024 times too fast. The music plays at pitch 1, a step of its
+// rate over the device's. So bounded, the work of a block is bounded too, whatever the pitch.
+constexpr double kMaxMixStep = 1024;
+
 // Adds each playing source, resampled by linear interpolation to `rate` and scaled by its gain
 // and `listenerGain`, to `frames` stereo frames of `sum` (left, right). A source that reaches the
 // end of a non-looping queue stops there; a looping one goes on from its first frame, which the

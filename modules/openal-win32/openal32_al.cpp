@@ -1,6 +1,8 @@
 #include <cmath>
 #include <cstring>
+#include <algorithm>
 #include <new>
+#include <type_traits>
 
 #include "al_device.h"
 #include "openal32.h"
@@ -26,6 +28,13 @@ AlSource* FindSource(ALCcontext* c, ALuint name) {
 AlBuffer* FindBuffer(ALCcontext* c, ALuint name) {
   auto it = c->device->buffers.find(name);
   return it == c->device->buffers.end() ? nullptr : it->second.get();
+}
+
+// A float attribute asked for as an integer: truncated, and held to the int range at either end.
+ALint ClampToInt(double v) {
+  if (v >= 2147483647.0) return INT32_MAX;
+  if (v <= -2147483648.0) return INT32_MIN;
+  return v == v ? static_cast<ALint>(v) : 0;
 }
 
 bool Finite(const float* v, int n) {
@@ -141,6 +150,12 @@ void SetSourceBuffer(const Call& call, AlSource& s, ALint value) {
     b = FindBuffer(call.c, static_cast<ALuint>(value));
     if (!b) return call.Fail(AL_INVALID_VALUE);
   }
+  // Room for the buffer before letting go of the old ones: past this, nothing can fail.
+  try {
+    s.queue.reserve(1);
+  } catch (const std::bad_alloc&) {
+    return call.Fail(AL_OUT_OF_MEMORY);
+  }
   DetachBuffers(s);
   s.type = b ? AL_STATIC : AL_UNDETERMINED;
   if (b) {
@@ -199,13 +214,13 @@ void GetSourceInt(const Call& call, const AlSource& s, ALenum param, ALint* out)
     }
     default:
       if (IsOffset(param)) {
-        *out = static_cast<ALint>(GetOffset(s, param));
+        *out = ClampToInt(GetOffset(s, param));
         return;
       }
       float f = 0;
       if (!SourceFloat(param)) return call.Fail(AL_INVALID_ENUM);
       GetSourceFloats(call, s, param, &f, 1);
-      *out = static_cast<ALint>(f);
+      *out = ClampToInt(f);
   }
 }
 
@@ -232,7 +247,12 @@ void ChangeSources(ALsizei n, const ALuint* sources, void (*change)(AlSource&)) 
   for (ALsizei k = 0; k < n; ++k) {
     if (!FindSource(call.c, sources[k])) return call.Fail(AL_INVALID_NAME);
   }
-  for (ALsizei k = 0; k < n; ++k) change(*FindSource(call.c, sources[k]));
+  for (ALsizei k = 0; k < n; ++k) {
+    AlSource& s = *FindSource(call.c, sources[k]);
+    change(s);
+    // A device that waveOut has failed plays nothing: what starts there has played all at once.
+    if (call.c->device->failed && s.state == AL_PLAYING) StopSource(s);
+  }
 }
 
 // ---- listener
@@ -283,12 +303,21 @@ bool GlobalValue(const Call& call, ALenum param, double* out) {
 }
 
 template <typename T>
+T Converted(double v) {
+  if constexpr (std::is_same_v<T, ALint>) {
+    return ClampToInt(v);
+  } else {
+    return static_cast<T>(v);
+  }
+}
+
+template <typename T>
 void GetGlobal(ALenum param, T* values) {
   Call call;
   if (!call.c) return;
   double v = 0;
   if (!values) return call.Fail(AL_INVALID_VALUE);
-  if (GlobalValue(call, param, &v)) *values = static_cast<T>(v);
+  if (GlobalValue(call, param, &v)) *values = Converted<T>(v);
 }
 
 template <typename T>
@@ -310,17 +339,27 @@ const ALchar* AlErrorText(ALenum error) {
   }
 }
 
-// Names for a list of new objects: all of them, or none when the count is refused.
+// Names for a list of new objects: all of them, or none when the count is refused or memory runs
+// out (the caller's list is then left as it was).
 template <typename Object, typename Make>
 void GenerateNames(std::map<ALuint, std::unique_ptr<Object>>& into, ALsizei n, ALuint* names,
                    size_t limit, const Call& call, Make make) {
   if (n < 0 || (n > 0 && !names) || into.size() + static_cast<size_t>(n) > limit) {
     return call.Fail(AL_INVALID_VALUE);
   }
-  for (ALsizei k = 0; k < n; ++k) {
-    names[k] = NewName();
-    into[names[k]] = make(names[k]);
+  std::vector<ALuint> made;
+  try {
+    made.reserve(static_cast<size_t>(n));
+    for (ALsizei k = 0; k < n; ++k) {
+      const ALuint name = NewName();
+      into.emplace(name, make(name));
+      made.push_back(name);
+    }
+  } catch (const std::bad_alloc&) {
+    for (ALuint name : made) into.erase(name);
+    return call.Fail(AL_OUT_OF_MEMORY);
   }
+  std::copy(made.begin(), made.end(), names);
 }
 
 }  // namespace
@@ -566,6 +605,11 @@ void alSourceQueueBuffers(ALuint source, ALsizei nb, const ALuint* buffers) {
     if (b->channels != first->channels || b->bits != first->bits || b->frequency != first->frequency) {
       return call.Fail(AL_INVALID_OPERATION);
     }
+  }
+  try {
+    s->queue.reserve(s->queue.size() + static_cast<size_t>(nb));
+  } catch (const std::bad_alloc&) {
+    return call.Fail(AL_OUT_OF_MEMORY);
   }
   for (ALsizei k = 0; k < nb; ++k) {
     AlBuffer* b = FindBuffer(call.c, buffers[k]);

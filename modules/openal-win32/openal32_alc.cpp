@@ -36,27 +36,35 @@ ALCcontext* ContextOrError(ALCcontext* context) {
 }
 
 // What the device was opened with; a list of pairs ending in 0, as ALC_ALL_ATTRIBUTES gives it.
-void DeviceAttributes(ALCint* out) {
-  const ALCint attributes[] = {
-      ALC_FREQUENCY, kDeviceRate, ALC_REFRESH, kDeviceRate / kBlockFrames, ALC_SYNC, ALC_FALSE,
-      // Every source can play mono or stereo buffers.
-      ALC_MONO_SOURCES, static_cast<ALCint>(kMaxSources),
-      ALC_STEREO_SOURCES, static_cast<ALCint>(kMaxSources), 0};
-  std::memcpy(out, attributes, sizeof attributes);
-}
-constexpr ALCsizei kAttributeCount = 11;
+constexpr ALCint kDeviceAttributes[] = {
+    ALC_FREQUENCY, kDeviceRate, ALC_REFRESH, kDeviceRate / kBlockFrames, ALC_SYNC, ALC_FALSE,
+    // Every source can play mono or stereo buffers.
+    ALC_MONO_SOURCES, static_cast<ALCint>(kMaxSources),
+    ALC_STEREO_SOURCES, static_cast<ALCint>(kMaxSources), 0};
+constexpr ALCsizei kAttributeCount = static_cast<ALCsizei>(sizeof kDeviceAttributes / sizeof kDeviceAttributes[0]);
+static_assert(kAttributeCount % 2 == 1 && kDeviceAttributes[kAttributeCount - 1] == 0,
+              "pairs, then the closing 0");
 
 }  // namespace
 
 ALCdevice* alcOpenDevice(const ALCchar* devicename) {
-  LibraryLock lock;
-  if (devicename && std::strcmp(devicename, kDeviceName) != 0) {
-    SetAlcError(nullptr, ALC_INVALID_VALUE);
-    return nullptr;
+  {
+    LibraryLock lock;
+    if (devicename && std::strcmp(devicename, kDeviceName) != 0) {
+      SetAlcError(nullptr, ALC_INVALID_VALUE);
+      return nullptr;
+    }
   }
-  ALCdevice* device = OpenWaveDevice();
-  if (!device) SetAlcError(nullptr, ALC_INVALID_VALUE);
-  return device;
+  // The system may take its time over the wave device: other devices play on meanwhile.
+  ALCenum error = ALC_NO_ERROR;
+  ALCdevice* device = OpenWaveDevice(&error);
+  {
+    LibraryLock lock;
+    if (device && PublishDevice(device)) return device;
+    SetAlcError(nullptr, device ? ALC_OUT_OF_MEMORY : error);
+  }
+  if (device) CloseWaveDevice(device);  // without the lock, which its mixing thread takes
+  return nullptr;
 }
 
 ALCboolean alcCloseDevice(ALCdevice* device) {
@@ -86,7 +94,9 @@ ALCcontext* alcCreateContext(ALCdevice* device, const ALCint* attrlist) {
   }
   // The attributes are requests; the one device format answers all of them.
   (void)attrlist;
-  return NewContext(device);
+  ALCcontext* context = NewContext(device);
+  if (!context) SetAlcError(device, ALC_OUT_OF_MEMORY);
+  return context;
 }
 
 ALCboolean alcMakeContextCurrent(ALCcontext* context) {
@@ -186,8 +196,7 @@ void alcGetIntegerv(ALCdevice* device, ALCenum param, ALCsizei size, ALCint* val
     values[0] = 1;
     return;
   }
-  ALCint all[kAttributeCount];
-  DeviceAttributes(all);
+  const ALCint* all = kDeviceAttributes;
   const ALCint* attribute = nullptr;
   for (ALCsizei k = 0; k + 1 < kAttributeCount; k += 2) {
     if (all[k] == param) attribute = &all[k + 1];
@@ -203,6 +212,6 @@ void alcGetIntegerv(ALCdevice* device, ALCenum param, ALCsizei size, ALCint* val
   } else if (size < kAttributeCount) {
     SetAlcError(device, ALC_INVALID_VALUE);
   } else {
-    std::memcpy(values, all, sizeof all);
+    std::memcpy(values, kDeviceAttributes, sizeof kDeviceAttributes);
   }
 }

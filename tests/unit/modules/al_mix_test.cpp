@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "al_mix.h"
@@ -276,4 +278,83 @@ TEST(AlMix, DetachingLetsGoOfEveryBuffer) {
   EXPECT_EQ(a.users, 0);
   EXPECT_EQ(b.users, 0);
   EXPECT_TRUE(s.queue.empty());
+}
+
+// However high the pitch, a block costs what a block at the highest step costs: the step is
+// clamped, and a looping cursor that runs past its buffer is taken round the queue in one go.
+// Each case mixes a second of blocks (a hang would be the test's timeout) and must come out finite,
+// at the buffer's level wherever it sounds, and with the source where the clamped step puts it.
+TEST(AlMix, AnyPitchMixesABlockInBoundedWorkAndEndsWhereTheClampedStepLeadsIt) {
+  const float pitches[] = {0.5f, 1, 2, 1e6f, 1e12f, 1e17f, FLT_MAX};
+  const std::vector<int> queues[] = {{1}, {100}, {7, 7, 7}};  // frames of each buffer
+  constexpr int kBlock = 882, kBlocks = 50;
+  constexpr int16_t kLevel = 1000;
+  for (float pitch : pitches) {
+    for (bool looping : {false, true}) {
+      for (const std::vector<int>& lengths : queues) {
+        std::vector<AlBuffer> buffers;
+        for (int n : lengths) buffers.push_back(Level(kLevel, n));
+        AlSource s;
+        s.pitch = pitch;
+        s.looping = looping;
+        s.type = buffers.size() > 1 ? AL_STREAMING : AL_STATIC;
+        for (AlBuffer& b : buffers) Attach(s, {&b});
+        StartSource(s);
+        const double step = std::min(static_cast<double>(pitch), kMaxMixStep);
+        const double total = static_cast<double>(QueueFrames(s));
+        AlSource* list[] = {&s};
+        std::vector<float> sum(2 * kBlock);
+        int64_t heard = 0;
+        bool finite = true, level = true;
+        for (int block = 0; block < kBlocks; ++block) {
+          std::fill(sum.begin(), sum.end(), 0.0f);
+          MixSources(list, 1, 1, kRate, sum.data(), kBlock);
+          for (float v : sum) {
+            finite = finite && std::isfinite(v);
+            if (v != 0) {
+              ++heard;
+              level = level && v == kLevel;
+            }
+          }
+        }
+        const std::string name = "pitch " + std::to_string(pitch) + (looping ? " looping" : "") +
+                                 " over " + std::to_string(lengths.size()) + " x " +
+                                 std::to_string(lengths[0]) + " frames";
+        EXPECT_TRUE(finite) << name;
+        EXPECT_TRUE(level) << name;
+        if (looping) {
+          EXPECT_EQ(s.state, AL_PLAYING) << name;
+          EXPECT_EQ(heard, 2 * kBlock * kBlocks) << name;
+          ASSERT_LT(s.current, s.queue.size()) << name;
+          EXPECT_GE(s.cursor, 0) << name;
+          EXPECT_LT(s.cursor, static_cast<double>(s.queue[s.current]->Frames())) << name;
+          EXPECT_DOUBLE_EQ(SourceOffsetFrames(s), std::fmod(step * kBlock * kBlocks, total)) << name;
+        } else {
+          EXPECT_EQ(s.state, AL_STOPPED) << name;
+          EXPECT_EQ(s.current, s.queue.size()) << name;
+          EXPECT_EQ(s.cursor, 0) << name;
+          EXPECT_EQ(heard, 2 * static_cast<int64_t>(std::ceil(total / step))) << name;
+          EXPECT_EQ(ProcessedBuffers(s), s.type == AL_STREAMING ? static_cast<ALint>(buffers.size()) : 0)
+              << name;
+        }
+      }
+    }
+  }
+}
+
+// The top of the step holds at every source rate, so no rate and pitch can make a block dearer.
+TEST(AlMix, TheStepIsClampedAtEverySourceRate) {
+  for (int rate : {8000, 44100, 192000}) {
+    std::vector<int16_t> pcm(2 * 5000);
+    for (size_t k = 0; k < pcm.size(); ++k) pcm[k] = static_cast<int16_t>(k / 2);  // a ramp
+    AlBuffer b;
+    StoreSamples(b, 2, 16, pcm.data(), static_cast<ALsizei>(pcm.size() * 2), rate);
+    AlSource s;
+    s.pitch = FLT_MAX;
+    Attach(s, {&b});
+    StartSource(s);
+    std::vector<int16_t> out = Mix({&s}, 4);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(out[2 * k], static_cast<int16_t>(k * kMaxMixStep)) << rate;
+    EXPECT_DOUBLE_EQ(SourceOffsetFrames(s), 4 * kMaxMixStep) << rate;
+  }
 }

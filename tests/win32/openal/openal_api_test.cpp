@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -203,6 +204,55 @@ TEST_F(OpenAL, StoresTheSourceAttributes) {
   alSourcei(source, AL_LOOPING, AL_TRUE);
   alGetSourcei(source, AL_LOOPING, &value);
   EXPECT_EQ(value, AL_TRUE);
+  EXPECT_EQ(alGetError(), AL_NO_ERROR);
+}
+
+// Asked for as integers, float attributes are truncated and held to the int range, as OpenAL does:
+// AL_MAX_DISTANCE starts at FLT_MAX, and any attribute without an upper end can be set far past it.
+TEST_F(OpenAL, IntegerGettersHoldFloatAttributesToTheIntRange) {
+  constexpr ALint kMax = std::numeric_limits<ALint>::max();
+  const ALfloat kBelow = 2147483520.0f;  // the largest float under 2^31
+  ALuint source = NewSource(SineBuffer(440, 0.1, 1000), false);
+  struct Case {
+    ALenum param;
+    bool set;  // false: the attribute's initial value
+    ALfloat value;
+    ALint want;
+  } cases[] = {
+      {AL_MAX_DISTANCE, false, 0, kMax},         {AL_MAX_DISTANCE, true, 3e9f, kMax},
+      {AL_MAX_DISTANCE, true, kBelow, 2147483520}, {AL_REFERENCE_DISTANCE, true, 1e30f, kMax},
+      {AL_GAIN, true, FLT_MAX, kMax},            {AL_ROLLOFF_FACTOR, true, 2147483648.0f, kMax},
+      {AL_PITCH, true, FLT_MAX, kMax},           {AL_PITCH, true, 0.75f, 0},
+      {AL_CONE_OUTER_ANGLE, true, 359.5f, 359},  {AL_CONE_OUTER_GAIN, true, 0.99f, 0},
+  };
+  for (const Case& c : cases) {
+    if (c.set) alSourcef(source, c.param, c.value);
+    ASSERT_EQ(alGetError(), AL_NO_ERROR) << std::hex << c.param;
+    ALint got = -1;
+    alGetSourcei(source, c.param, &got);
+    EXPECT_EQ(got, c.want) << std::hex << c.param << std::dec << " at " << c.value;
+    ALfloat kept = 0;
+    alGetSourcef(source, c.param, &kept);
+    EXPECT_EQ(kept, c.set ? c.value : FLT_MAX) << "the float itself is kept";
+  }
+  struct Global {
+    void (*set)(ALfloat);
+    ALenum param;
+    ALfloat value;
+    ALint want;
+  } globals[] = {
+      {alDopplerVelocity, AL_DOPPLER_VELOCITY, FLT_MAX, kMax},
+      {alDopplerFactor, AL_DOPPLER_FACTOR, 1e20f, kMax},
+      {alDopplerFactor, AL_DOPPLER_FACTOR, 2.5f, 2},
+  };
+  for (const Global& g : globals) {
+    g.set(g.value);
+    EXPECT_EQ(alGetInteger(g.param), g.want) << std::hex << g.param;
+    ALint got = -1;
+    alGetIntegerv(g.param, &got);
+    EXPECT_EQ(got, g.want) << std::hex << g.param;
+    EXPECT_EQ(alGetFloat(g.param), g.value);
+  }
   EXPECT_EQ(alGetError(), AL_NO_ERROR);
 }
 
