@@ -18,6 +18,53 @@
 // One byte: 0 false, any other value true. File bytes are used as they stand, so not C++ bool.
 using qry_bool = uint8_t;
 
+// The mode fields of materials and objects are single bytes as the scene file stores them, so
+// every byte value can stand in them; the named values are the ones that switch something, and
+// the renderer makes no call for any other (the wrap and render modes treat any other value as
+// their second name).
+
+// A material's blending, set before each of its objects.
+using _qry_blendmode = uint8_t;
+enum : _qry_blendmode {
+  blend_off = 0,
+  blend_add = 1,
+  blend_alpha = 2,
+  blend_inverse_alpha = 3,
+  blend_color = 4,
+};
+
+// A material's depth test and depth writes, set after its blending.
+using _qry_depthmode = uint8_t;
+enum : _qry_depthmode {
+  depth_test_write = 0,
+  depth_test_nowrite = 1,
+  depth_notest_write = 2,
+  depth_notest_nowrite = 3,
+};
+
+// How a material's texture wraps: wrap_clamp, or wrap_repeat for every other value.
+using _qry_wrapmode = uint8_t;
+enum : _qry_wrapmode {
+  wrap_repeat = 0,
+  wrap_clamp = 1,
+};
+
+// What an object's draw call takes: render_strip, or render_triangles for every other value.
+using _qry_rendermode = uint8_t;
+enum : _qry_rendermode {
+  render_triangles = 0,
+  render_strip = 1,
+};
+
+// Bits of an emitter's colorattrib: how a particle's colour and size follow its life fraction.
+using _qry_particleattrib = uint8_t;
+enum : _qry_particleattrib {
+  attrib_fade_out = 1,  // colour x life
+  attrib_shrink = 2,    // half size x life
+  attrib_fade_in = 4,   // colour x (1 - life)
+  attrib_grow = 8,      // half size x (1 - life)
+};
+
 #pragma pack(push, 1)
 
 struct _qry_vector {
@@ -62,9 +109,9 @@ struct _qry_material {
   qry_bool receivelight;
   uint8_t spare2;
   float alphatest;  // 0: no alpha test, else the GL_GREATER reference
-  uint8_t depthtest;    // _qry_depthmode
-  uint8_t blend;        // _qry_blendmode
-  uint8_t texturewrap;  // _qry_wrapmode
+  _qry_depthmode depthtest;
+  _qry_blendmode blend;
+  _qry_wrapmode texturewrap;
   uint8_t spare3;
   float constantalpha;
   float flaresize;  // above 0: objects of this material are lens flares of this half size
@@ -78,7 +125,7 @@ struct _qry_particleblock {
   _qry_vector deltavectorspread;
   _qry_vector color;
   _qry_vector colorspread;
-  uint8_t colorattrib;  // _qry_particleattrib bits
+  _qry_particleattrib colorattrib;  // a set of bits
   uint8_t spare2;
   float power;
   float deltapower;
@@ -100,7 +147,7 @@ struct _qry_objectfile {
   qry_bool has_texcoords;
   qry_bool has_colors;
   qry_bool has_normals;
-  uint8_t rendermode;
+  _qry_rendermode rendermode;
   int32_t strip_index_count;
   qry_bool visible;
   qry_bool backfacecull;
@@ -195,7 +242,7 @@ static_assert(sizeof(_qry_fileheader) == 290 && offsetof(_qry_fileheader, name) 
 // An object of a scene, in memory. Array pointers point into file_buffer (unaligned: strip_indices
 // and faces are read with memcpy on the CPU side); a pointer whose condition fails is unset.
 struct _qry_object {
-  uint8_t rendermode;  // _qry_rendermode: 1 draws the strip indices, any other value the triangles
+  _qry_rendermode rendermode;
   qry_bool has_normals;
   qry_bool has_texcoords;
   qry_bool has_colors;
@@ -242,7 +289,7 @@ struct _qry_particle {
   _qry_vector pos;
   _qry_vector color;
   _qry_vector velocity;
-  uint8_t colorattrib;
+  _qry_particleattrib colorattrib;  // the emitter's, at birth
   float power;
   float deltapower;
   int32_t object_index;

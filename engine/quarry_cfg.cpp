@@ -137,6 +137,11 @@ void ApplyKey(const FieldKey* table, size_t count, const Text& key, const Text& 
       Convert(table[i].conversion, static_cast<uint8_t*>(record) + table[i].offset, value);
 }
 
+// Byte and strict byte values store one byte: the mode fields and colorattrib are that wide.
+static_assert(sizeof(_qry_blendmode) == 1 && sizeof(_qry_depthmode) == 1 && sizeof(_qry_wrapmode) == 1 &&
+                  sizeof(_qry_rendermode) == 1 && sizeof(_qry_particleattrib) == 1,
+              "one-byte mode fields");
+
 #define MAT(k, c) {#k, c, offsetof(_qry_material, k)}
 const FieldKey material_keys[] = {
     MAT(texturename, ToText),   MAT(envmaptexture, ToText), MAT(envmap, ToFlag),

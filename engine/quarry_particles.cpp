@@ -88,10 +88,11 @@ void DrawAndAdvance(_qry_scene& scene, const QrySpriteBasis& basis) {
     // An emitter without life gives its particles no fraction left to show.
     const float life = emitter.power;
     const float f = life != 0.0f ? p.power / life : 0.0f;
-    if (p.colorattrib & 1) Color(p.color, f);
-    if (p.colorattrib & 2) half_size = emitter.size * f;
-    if (p.colorattrib & 4) Color(p.color, 1.0f - f);
-    if (p.colorattrib & 8) half_size = emitter.size * (1.0f - f);
+    // Tested in this order, so fading in wins over fading out and growing over shrinking.
+    if (p.colorattrib & attrib_fade_out) Color(p.color, f);
+    if (p.colorattrib & attrib_shrink) half_size = emitter.size * f;
+    if (p.colorattrib & attrib_fade_in) Color(p.color, 1.0f - f);
+    if (p.colorattrib & attrib_grow) half_size = emitter.size * (1.0f - f);
     QryDrawSprite(basis, p.pos, half_size);
     ++_qry_rendered_particle;
     p.power -= p.deltapower;

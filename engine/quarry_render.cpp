@@ -20,29 +20,6 @@ constexpr char kRenderMessage[] =
 constexpr char kCameraMessage[] =
     "Quarry: Scene not renderable without camera animation target and position track";
 
-struct BlendMode {
-  GLenum source, destination;
-};
-// _qry_blendmode 1 to 4; 0 turns blending off, 5 and above leave it alone.
-constexpr BlendMode kBlendModes[] = {
-    {GL_ONE, GL_ONE},
-    {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
-    {GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA},
-    {GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR},
-};
-
-struct DepthMode {
-  GLboolean write;
-  bool test;
-};
-// _qry_depthmode 0 to 3; 4 and above leave the depth state alone.
-constexpr DepthMode kDepthModes[] = {
-    {GL_TRUE, true},
-    {GL_FALSE, true},
-    {GL_TRUE, false},
-    {GL_FALSE, false},
-};
-
 std::array<GLfloat, 4> Rgb1(const _qry_vector& v) { return {v.x, v.y, v.z, 1.0f}; }
 
 void SetCapability(GLenum capability, bool on) {
@@ -62,24 +39,42 @@ void ApplyAlphaTest(const _qry_material& m) {
   glAlphaFunc(GL_GREATER, reference);
 }
 
-void ApplyBlendMode(uint8_t mode) {
-  if (mode == 0) {
-    glDisable(GL_BLEND);
-    return;
-  }
-  if (mode > 4) return;
+void Blend(GLenum source, GLenum destination) {
   glEnable(GL_BLEND);
-  glBlendFunc(kBlendModes[mode - 1].source, kBlendModes[mode - 1].destination);
+  glBlendFunc(source, destination);
 }
 
-void ApplyDepthMode(uint8_t mode) {
-  if (mode > 3) return;
-  glDepthMask(kDepthModes[mode].write);
-  SetCapability(GL_DEPTH_TEST, kDepthModes[mode].test);
+// A value without a name makes no call: blending stays as the previous object left it.
+void ApplyBlendMode(_qry_blendmode mode) {
+  switch (mode) {
+    case blend_off: glDisable(GL_BLEND); break;
+    case blend_add: Blend(GL_ONE, GL_ONE); break;
+    case blend_alpha: Blend(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA); break;
+    case blend_inverse_alpha: Blend(GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA); break;
+    case blend_color: Blend(GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR); break;
+    default: break;
+  }
 }
 
-void ApplyWrapMode(uint8_t mode) {
-  const GLint wrap = mode == 1 ? GL_CLAMP : GL_REPEAT;
+void Depth(GLboolean write, bool test) {
+  glDepthMask(write);
+  SetCapability(GL_DEPTH_TEST, test);
+}
+
+// A value without a name makes no call: the depth state stays as it was.
+void ApplyDepthMode(_qry_depthmode mode) {
+  switch (mode) {
+    case depth_test_write: Depth(GL_TRUE, true); break;
+    case depth_test_nowrite: Depth(GL_FALSE, true); break;
+    case depth_notest_write: Depth(GL_TRUE, false); break;
+    case depth_notest_nowrite: Depth(GL_FALSE, false); break;
+    default: break;
+  }
+}
+
+// Only wrap_clamp clamps; every other value repeats.
+void ApplyWrapMode(_qry_wrapmode mode) {
+  const GLint wrap = mode == wrap_clamp ? GL_CLAMP : GL_REPEAT;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
 }
@@ -244,8 +239,9 @@ void QrySceneCamera(_qry_scene& scene, float frame) {
   LookAt(CamPosition, CamTarget);
 }
 
+// Only render_strip draws the strip; every other value draws the triangles.
 void QryDrawMesh(const _qry_object& object) {
-  if (object.rendermode == 1) {
+  if (object.rendermode == render_strip) {
     // Only the low 16 bits count: 65536 indices draw nothing, 65540 draw four.
     const GLsizei count = static_cast<GLsizei>(static_cast<uint32_t>(object.strip_index_count) & 0xFFFFu);
     glDrawElements(GL_TRIANGLE_STRIP, count, GL_UNSIGNED_SHORT, object.strip_indices);

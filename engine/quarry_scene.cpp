@@ -18,7 +18,7 @@ float _qry_move_x, _qry_move_y, _qry_move_z;
 
 namespace {
 
-float iambient_r, iambient_g, iambient_b;
+float _qry_iambient_r, _qry_iambient_g, _qry_iambient_b;  // set by _qry_iambient, read by nothing
 
 const Text framebuffer_name("_framebuffer_.jpg");
 
@@ -36,7 +36,7 @@ void quarry_unit_init() {
   _qry_fbsize = 0;
   _qry_frame_buffer_texture = 0;
   _qry_ambient_r = _qry_ambient_g = _qry_ambient_b = 1.0f;
-  iambient_r = iambient_g = iambient_b = 1.0f;
+  _qry_iambient_r = _qry_iambient_g = _qry_iambient_b = 1.0f;
   _qry_move_x = _qry_move_y = _qry_move_z = 0;
 }
 
@@ -107,9 +107,9 @@ void _qry_ambient(float r, float g, float b) {
 }
 
 void _qry_iambient(float r, float g, float b) {
-  iambient_r = r;
-  iambient_g = g;
-  iambient_b = b;
+  _qry_iambient_r = r;
+  _qry_iambient_g = g;
+  _qry_iambient_b = b;
 }
 
 void _qry_move(float x, float y, float z) {

@@ -89,7 +89,7 @@ TEST_P(ContentScene, MeshesIndexOnlyTheirOwnVerticesAndMaterials) {
       EXPECT_TRUE(o.has_normals) << o.name.str();
       EXPECT_TRUE(o.has_texcoords) << o.name.str();
     }
-    if (o.rendermode == 1) {
+    if (o.rendermode == render_strip) {
       strip = true;
       for (int k = 0; k < o.strip_index_count; ++k) {
         uint16_t v;
@@ -136,7 +136,7 @@ TEST_P(ContentScene, MaterialsAreTexturedLitBlendedAndEnvironmentMapped) {
     const _qry_material& m = scene.materials[i];
     textured |= m.textured != 0;
     lit |= m.receivelight != 0;
-    blended |= m.blend != 0;
+    blended |= m.blend != blend_off;
     env |= m.envmap != 0;
   }
   EXPECT_TRUE(textured && lit && blended && env);

@@ -186,8 +186,9 @@ const FileCase kFileCases[] = {
      [](const SceneFixture& f) { EXPECT_EQ(f.scene.camerafar, 7.0f); }},
     {"bytes", "material(mat1).blend=257\nmaterial(mat1).depthtest=-1\nmaterial(mat1).texturewrap=$FF\n", nullptr,
      [](const SceneFixture& f) {
-       EXPECT_EQ(+f.materials[1].blend, 1);
-       EXPECT_EQ(+f.materials[1].depthtest, 0);
+       // The low 8 bits: 257 gives 1, -1 gives 0, $FF gives 255 (a value without a name).
+       EXPECT_EQ(+f.materials[1].blend, +blend_add);
+       EXPECT_EQ(+f.materials[1].depthtest, +depth_test_write);
        EXPECT_EQ(+f.materials[1].texturewrap, 255);
      }},
     {"integers", "material(mat2).shine=$10\nmaterial(mat1).shine=1.5\nmaterial(mat0).magtype=2147483648\n", nullptr,
@@ -274,7 +275,7 @@ const FileCase kFileCases[] = {
      [](const SceneFixture& f) {
        const _qry_object& o = f.objects[1];
        EXPECT_EQ(o.material, 0);
-       EXPECT_EQ(o.rendermode, 1);
+       EXPECT_EQ(+o.rendermode, +render_strip);
        EXPECT_EQ(o.backfacecull, 1);
        EXPECT_EQ(+o.particle.particleenabled, 1);
        EXPECT_EQ(+o.particle.colorattrib, 255);

@@ -142,7 +142,7 @@ void MakeFull(RenderScene& r) {
   _qry_material& m = r.materials[0];
   m.textured = 1;
   m.texture_id = 5;
-  m.texturewrap = 1;
+  m.texturewrap = wrap_clamp;
   m.receivelight = 1;
   m.utile = 2;
   m.vtile = 3;
@@ -166,19 +166,19 @@ const ObjectCase kObjectCases[] = {
      {"glTexCoordPointer"}},
     {"strip of 65540 indices draws four",
      [](RenderScene& r) {
-       r.objects[0].rendermode = 1;
+       r.objects[0].rendermode = render_strip;
        r.objects[0].strip_index_count = 65540;
      },
      0, {}, {{"glDrawElements(GL_TRIANGLE_STRIP, 4, GL_UNSIGNED_SHORT, ptr)"}}, {}},
     {"strip of 65536 indices draws none",
      [](RenderScene& r) {
-       r.objects[0].rendermode = 1;
+       r.objects[0].rendermode = render_strip;
        r.objects[0].strip_index_count = 65536;
      },
      0, {}, {{"glDrawElements(GL_TRIANGLE_STRIP, 0, GL_UNSIGNED_SHORT, ptr)"}}, {}},
-    {"render mode 2 draws triangles", [](RenderScene& r) { r.objects[0].rendermode = 2; }, 0, {},
+    {"render mode 2, without a name, draws triangles", [](RenderScene& r) { r.objects[0].rendermode = 2; }, 0, {},
      {{"glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_INT, ptr)"}}, {}},
-    {"wrap mode 2 repeats",
+    {"wrap mode 2, without a name, repeats",
      [](RenderScene& r) {
        r.materials[0].textured = 1;
        r.materials[0].texturewrap = 2;
@@ -323,23 +323,25 @@ TEST_F(RenderCalls, PassLoopOrder) {
 
 struct ModeCase {
   float alphatest;
-  uint8_t blend;
-  uint8_t depth;
+  _qry_blendmode blend;
+  _qry_depthmode depth;
   Calls before;  // what the pass loop calls between its set-up and the object
 };
 
 const ModeCase kModeCases[] = {
-    {0, 0, 0, {"glDisable(GL_ALPHA_TEST)", "glDisable(GL_BLEND)", "glDepthMask(GL_TRUE)", "glEnable(GL_DEPTH_TEST)"}},
-    {0.5f, 1, 1,
+    {0, blend_off, depth_test_write,
+     {"glDisable(GL_ALPHA_TEST)", "glDisable(GL_BLEND)", "glDepthMask(GL_TRUE)", "glEnable(GL_DEPTH_TEST)"}},
+    {0.5f, blend_add, depth_test_nowrite,
      {"glEnable(GL_ALPHA_TEST)", "glAlphaFunc(GL_GREATER, 0.5)", "glEnable(GL_BLEND)", "glBlendFunc(GL_ONE, GL_ONE)",
       "glDepthMask(GL_FALSE)", "glEnable(GL_DEPTH_TEST)"}},
-    {0, 2, 2,
+    {0, blend_alpha, depth_notest_write,
      {"glDisable(GL_ALPHA_TEST)", "glEnable(GL_BLEND)", "glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA)",
       "glDepthMask(GL_TRUE)", "glDisable(GL_DEPTH_TEST)"}},
-    {0, 3, 3,
+    {0, blend_inverse_alpha, depth_notest_nowrite,
      {"glDisable(GL_ALPHA_TEST)", "glEnable(GL_BLEND)", "glBlendFunc(GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA)",
       "glDepthMask(GL_FALSE)", "glDisable(GL_DEPTH_TEST)"}},
-    {0, 4, 4,
+    // Values without a name make no call.
+    {0, blend_color, 4,
      {"glDisable(GL_ALPHA_TEST)", "glEnable(GL_BLEND)", "glBlendFunc(GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR)"}},
     {-0.25f, 5, 255, {"glEnable(GL_ALPHA_TEST)", "glAlphaFunc(GL_GREATER, -0.25)"}},
     {0, 7, 9, {"glDisable(GL_ALPHA_TEST)"}},
@@ -367,8 +369,8 @@ TEST_F(RenderCalls, MaterialModesBeforeEachObject) {
 TEST_F(RenderCalls, UnknownModesKeepThePreviousObjectsState) {
   RenderScene r;
   const int first = r.AddMaterial({0.1f, 0, 0});
-  r.materials[first].blend = 1;
-  r.materials[first].depthtest = 1;
+  r.materials[first].blend = blend_add;
+  r.materials[first].depthtest = depth_test_nowrite;
   const int second = r.AddMaterial({0.2f, 0, 0});
   r.materials[second].blend = 7;
   r.materials[second].depthtest = 9;

@@ -117,7 +117,7 @@ TEST_F(Particles, FullPoolRecyclesItsLastRecord) {
 TEST_F(Particles, LifeOfTenLosingFourIsDrawnOnThreeSteps) {
   _qry_particleblock& e = AddEmitter();
   e.deltapower = 4;
-  e.colorattrib = 1;  // fade out: the colour shows the life left
+  e.colorattrib = attrib_fade_out;  // the colour shows the life left
   _qry_scene& scene = Pool(4);
   std::vector<int> drawn;
   std::vector<double> reds;
@@ -180,15 +180,26 @@ TEST_F(Particles, SpreadOfPointTwoCoversMinusPointOneToPlusPointZeroNineNineNine
 }
 
 struct AttribCase {
-  uint8_t colorattrib;
+  _qry_particleattrib colorattrib;
   double colour;  // factor on the colour
   double size;    // factor on the half size
 };
 
-// With f = 0.25: the bits are applied in the order 1, 2, 4, 8.
+constexpr _qry_particleattrib kEveryAttrib = attrib_fade_out | attrib_shrink | attrib_fade_in | attrib_grow;
+
+// With f = 0.25: the bits are applied in the order fade out, shrink, fade in, grow; the four
+// bits above them have no name and no effect.
 const AttribCase kAttribCases[] = {
-    {0, 1, 1},    {1, 0.25, 1}, {2, 1, 0.25}, {4, 0.75, 1},  {8, 1, 0.75},
-    {5, 0.75, 1}, {10, 1, 0.75}, {15, 0.75, 0.75}, {16, 1, 1}, {240, 1, 1},
+    {0, 1, 1},
+    {attrib_fade_out, 0.25, 1},
+    {attrib_shrink, 1, 0.25},
+    {attrib_fade_in, 0.75, 1},
+    {attrib_grow, 1, 0.75},
+    {attrib_fade_out | attrib_fade_in, 0.75, 1},  // 5
+    {attrib_shrink | attrib_grow, 1, 0.75},       // 10
+    {kEveryAttrib, 0.75, 0.75},                   // 15
+    {16, 1, 1},
+    {240, 1, 1},
 };
 
 TEST_F(Particles, DrawingAttributesAtAQuarterOfLifeLeft) {
@@ -260,7 +271,7 @@ TEST_F(Particles, EnabledEmitterWithoutPoolSpawnsNothing) {
 }
 
 TEST_F(Particles, EmitterWithoutLifeDrawsAtLifeFractionZero) {
-  for (auto [attrib, red] : {std::pair<uint8_t, double>{1, 0.0}, {4, 0.8}}) {
+  for (auto [attrib, red] : {std::pair<_qry_particleattrib, double>{attrib_fade_out, 0.0}, {attrib_fade_in, 0.8}}) {
     SCOPED_TRACE(int(attrib));
     Particles::TearDown();
     r = RenderScene();
