@@ -8,6 +8,7 @@
 Text DFile("debug.log");
 bool DVerb = false;
 bool DInit = false;
+std::FILE* DText = nullptr;
 
 namespace {
 #ifdef _WIN32
@@ -21,7 +22,10 @@ void InitLog() {
   if (ArgGiven("-v", "-V")) DVerb = true;
   DInit = true;
   if (!DVerb) return;
-  if (FILE* f = std::fopen(CStr(DFile), "w")) std::fclose(f);
+  DText = std::fopen(CStr(DFile), "w");
+  if (!DText) return;
+  std::fclose(DText);
+  DText = nullptr;
 }
 
 void Log(std::string_view line) {
@@ -29,13 +33,15 @@ void Log(std::string_view line) {
   if (!DInit) InitLog();
   if (!DVerb) return;
   // Appending never creates the file: without a log in the current directory the line is dropped.
-  FILE* f = std::fopen(CStr(DFile), "r+b");
-  if (!f) return;
-  if (std::fseek(f, 0, SEEK_END) != 0) std::_Exit(3);
+  DText = std::fopen(CStr(DFile), "r+b");
+  if (!DText) return;
+  if (std::fseek(DText, 0, SEEK_END) != 0) std::_Exit(3);
   // A log that cannot be written ends the program at once: nothing else is safe to do then.
-  bool ok = std::fwrite(cut.chars, 1, cut.len, f) == cut.len && std::fputs(kLineEnd, f) >= 0 &&
-            std::fflush(f) == 0;
-  if (std::fclose(f) != 0 || !ok) std::_Exit(3);
+  const bool ok = std::fwrite(cut.chars, 1, cut.len, DText) == cut.len && std::fputs(kLineEnd, DText) >= 0 &&
+                  std::fflush(DText) == 0;
+  const bool closed = std::fclose(DText) == 0;
+  DText = nullptr;
+  if (!closed || !ok) std::_Exit(3);
 }
 
 void kstlog_unit_init() { InitLog(); }

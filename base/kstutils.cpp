@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -146,20 +148,43 @@ int32_t GetPITValue(int64_t& value) {
 
 // ---- unit initialisation
 
-void kstutils_unit_init() {
-  std::string_view path = Arg(0);
 #ifdef _WIN32
-  size_t cut = path.find_last_of("\\/");
+std::string ProgramFile() {
+  std::string path(32768, '\0');  // room for the longest path Windows has
+  const DWORD n = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+  if (n == 0) return Arg(0);
+  path.resize(n);
+  return path;
+}
 #else
-  size_t cut = path.rfind('/');
+std::string ProgramFileFromLink(const char* link) {
+  std::error_code error;
+  std::string path = std::filesystem::read_symlink(link, error).string();
+  return error || path.empty() ? std::string(Arg(0)) : path;
+}
+
+std::string ProgramFile() { return ProgramFileFromLink("/proc/self/exe"); }
 #endif
-  BaseDir = Text(cut == std::string_view::npos ? std::string_view() : path.substr(0, cut + 1));
+
+void EnterProgramDir(std::string_view program_file) {
 #ifdef _WIN32
-  // A program started by its bare name stays where it is, as on Linux (an empty directory name
-  // would make SetCurrentDirectory fail and end the program).
+  size_t cut = program_file.find_last_of("\\/");
+#else
+  size_t cut = program_file.rfind('/');
+#endif
+  BaseDir = Text(cut == std::string_view::npos ? std::string_view() : program_file.substr(0, cut + 1));
+  // An empty directory name (a bare name from argument 0) leaves the working directory alone; it
+  // would make SetCurrentDirectory fail and end the program.
+#ifdef _WIN32
   if (!BaseDir.empty() && !SetCurrentDirectoryA(CStr(BaseDir))) std::_Exit(3);
 #else
   if (!BaseDir.empty() && chdir(CStr(BaseDir)) != 0) std::_Exit(3);
+#endif
+}
+
+void kstutils_unit_init() {
+  EnterProgramDir(ProgramFile());
+#ifndef _WIN32
   const char* home = std::getenv("HOME");
   HomeDir = Text(home ? home : "");
   InitTimeBase();

@@ -76,6 +76,9 @@ extern uint32_t Manufacturer;
 bool CPUID();
 uint64_t GetTSC();
 double GetTSCSpeed();
+// One reading of GetTSCSpeed in MHz: cycles of the time-stamp counter over a span of counter ticks
+// at timer_rate, the span taken in microseconds as a real number.
+double TSCReading(uint64_t cycles, int64_t span);
 double GetBSFSpeed(uint64_t cycles);
 double GetCPUFrequency(uint8_t family);
 int32_t GetCPURating(double freq);
@@ -110,4 +113,16 @@ int32_t TXSave(std::string_view name, PXBitmap bitmap);
 void SysTLInit();
 void SysTLDone();
 
-void kstutils_unit_init();  // sets BaseDir, changes into it, registers its procedures
+// The path of the program file as the system loaded it, whatever the working directory and
+// however the program was started (by its bare name through PATH, through a link): the module
+// file name on Windows, the executable's link in /proc/self on Linux.
+std::string ProgramFile();
+#ifndef _WIN32
+// The target of `link`; argument 0 when the link cannot be read.
+std::string ProgramFileFromLink(const char* link);
+#endif
+// BaseDir := the directory part of the path (empty without a delimiter, which leaves the working
+// directory alone), then into it; a directory that cannot be entered ends the program at once.
+void EnterProgramDir(std::string_view program_file);
+
+void kstutils_unit_init();  // BaseDir from ProgramFile, changes into it, registers its procedures

@@ -225,6 +225,13 @@ uint64_t GetTSC() {
 #endif
 }
 
+double TSCReading(uint64_t cycles, int64_t span) {
+  // A real division: a counter whose rate does not divide 10^6 (Windows' 10 MHz among them) keeps
+  // the fraction of a microsecond that whole numbers would drop.
+  Ticks = static_cast<double>(static_cast<uint64_t>(span) * 1000000) / static_cast<double>(timer_rate);
+  return static_cast<double>(cycles) / Ticks;
+}
+
 double GetTSCSpeed() {
   for (;;) {
     ++Tries;
@@ -245,8 +252,7 @@ double GetTSCSpeed() {
       }
     }
     Cycles = Stamp1 - Stamp0;
-    Ticks = static_cast<double>(static_cast<uint64_t>(Time1 - Time0) * 1000000 / timer_rate);
-    Freq[0] = static_cast<double>(Cycles) / Ticks;
+    Freq[0] = TSCReading(Cycles, Time1 - Time0);
     Total = Freq[0] + Freq[1] + Freq[2];
     bool agree = true;
     for (double reading : Freq) agree = agree && std::fabs(3 * reading - Total) <= 0.1;

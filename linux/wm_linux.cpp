@@ -21,12 +21,6 @@
 
 #include "program_icon_xpm.h"
 
-uint8_t wmKeyTable[256];
-int32_t wmMouseX, wmMouseY;
-int32_t wmMouseDX, wmMouseDY;
-int32_t wmMousePrevX, wmMousePrevY;
-int32_t wmMouseLButton, wmMouseRButton;
-
 int32_t wmInitialized = 0;
 int32_t wmQuit = 0;
 wsWindow wmMainWindow;

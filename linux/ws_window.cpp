@@ -10,6 +10,7 @@
 
 wsWindowListRecord wsWindowList;
 int32_t wsKeyState[512];
+unsigned long wsMotifHints[5];
 int32_t wsEventLoopRunning = 1;
 
 namespace {
@@ -250,10 +251,13 @@ int32_t wsCreateGLWindow(wsWindow* win, int32_t x, int32_t y, int32_t width, int
 void wsSetMotifHints(wsWindow* win, int32_t decorated) {
   Atom hintsAtom = XInternAtom(display, "_MOTIF_WM_HINTS", False);
   if (hintsAtom == None) return;
-  // Format-32 property data travels as longs through Xlib, one per 32-bit word.
-  unsigned long hints[5] = {3, decorated ? 62ul : 0ul, decorated ? 1ul : 0ul, 0, 0};
+  wsMotifHints[0] = 3;  // functions and decorations present
+  wsMotifHints[1] = decorated ? 62 : 0;  // resize, move, minimise, maximise, close
+  wsMotifHints[2] = decorated ? 1 : 0;   // all decorations
+  wsMotifHints[3] = 0;
+  wsMotifHints[4] = 0;
   XChangeProperty(display, win->xid, hintsAtom, hintsAtom, 32, PropModeReplace,
-                  reinterpret_cast<unsigned char*>(hints), 5);
+                  reinterpret_cast<unsigned char*>(wsMotifHints), 5);
 }
 
 void wsShowWindow(wsWindow* win, int32_t code) {

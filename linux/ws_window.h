@@ -94,6 +94,9 @@ extern wsWindowListRecord wsWindowList;
 extern int32_t wsKeyState[512];  // 1 while the key of that keysym is held
 extern int32_t wsEventLoopRunning;
 extern int wsGlxAttributes[];
+// The "_MOTIF_WM_HINTS" words last written: flags, functions, decorations, input mode, status.
+// Xlib carries format-32 property data as longs, one per 32-bit word.
+extern unsigned long wsMotifHints[5];
 
 // Used by the program.
 void wsOpenDisplay(Display* given);

@@ -12,15 +12,6 @@
 #include "wm_gl.h"
 #include "wm_win32.h"
 
-uint8_t wmKeyTable[256];
-int32_t wmMouseX, wmMouseY;
-int32_t wmMouseDX, wmMouseDY;
-int32_t wmMousePrevX, wmMousePrevY;
-int32_t wmMouseLButton, wmMouseRButton;
-Text wmCardName;
-Text wmMemoryType;
-int32_t wmMemorySize;
-
 HWND HWind = nullptr;
 HDC wmHDC = nullptr;
 HGLRC wmHGL = nullptr;

@@ -8,15 +8,6 @@
 
 FakeWm fakeWm;
 
-uint8_t wmKeyTable[256];
-int32_t wmMouseX, wmMouseY;
-int32_t wmMouseDX, wmMouseDY;
-int32_t wmMousePrevX, wmMousePrevY;
-int32_t wmMouseLButton, wmMouseRButton;
-Text wmCardName;
-Text wmMemoryType;
-int32_t wmMemorySize;
-
 void FakeWmReset() { fakeWm = FakeWm(); }
 
 int32_t wmInit(const char*) {

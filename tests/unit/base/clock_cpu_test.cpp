@@ -58,6 +58,35 @@ TEST_F(ClockTest, CounterCountsMicroseconds) {
 }
 #endif
 
+// One reading is the cycles over the span in microseconds, a real number: with a counter whose
+// rate does not divide 10^6 the whole-number span drops a fraction of a microsecond and biases
+// the clock. The expected figures are the exact quotients, rounded once.
+TEST_F(CpuTest, ReadingIsCyclesOverTheRealSpan) {
+  struct Case {
+    uint64_t rate;
+    int64_t span;  // counter ticks
+    uint64_t cycles;
+    double mhz;
+    bool whole_span_is_off;
+  } cases[] = {
+      {10000000, 10003, 2000600, 2000.0, true},  // Windows' counter: 1000.3 microseconds
+      {10000000, 10009, 2400123, 2397.9648316515136, true},
+      {3579545, 10001, 5587301, 1999.7995558489151, true},
+      {3579545, 10013, 5594567, 2000.0004326390692, true},
+      {1000000, 10004, 20008000, 2000.0, false},  // Linux' microsecond counter: nothing to lose
+  };
+  const uint64_t saved = timer_rate;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "rate " << c.rate << " span " << c.span);
+    timer_rate = c.rate;
+    EXPECT_EQ(TSCReading(c.cycles, c.span), c.mhz);
+    const double whole_span = static_cast<double>(static_cast<uint64_t>(c.span) * 1000000 / c.rate);
+    const double from_whole_span = static_cast<double>(c.cycles) / whole_span;
+    EXPECT_EQ(from_whole_span != c.mhz, c.whole_span_is_off) << from_whole_span;
+  }
+  timer_rate = saved;
+}
+
 TEST_F(CpuTest, RatingRules) {
   struct Case {
     uint32_t family;

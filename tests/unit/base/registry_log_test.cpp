@@ -93,8 +93,10 @@ TEST_F(LogTest, InitEmptiesTheFileAndLinesAreCutAt255) {
   { std::ofstream("debug.log") << "old run\n"; }
   InitLog();
   EXPECT_EQ(ReadFile("debug.log"), "");
+  EXPECT_EQ(DText, nullptr) << "the file is closed again";
   Log(std::string(300, 'x'));
   EXPECT_EQ(ReadFile("debug.log"), std::string(255, 'x') + kEol);
+  EXPECT_EQ(DText, nullptr) << "no handle stays open between lines";
 }
 
 TEST_F(LogTest, WithoutTheSwitchNothingIsCreatedOrEmptied) {
@@ -163,13 +165,23 @@ namespace {
 
 using UnitInitTest = BaseTest;
 
-TEST_F(UnitInitTest, BaseDirIsTheProgramDirectoryAndBecomesCurrent) {
-  ASSERT_TRUE(std::filesystem::create_directory("prog dir"));
-  SetCommandLine({Under("prog dir/nightwane")});
+// The running test program, as the test runner started it (an absolute path).
+std::filesystem::path ThisProgram() { return std::filesystem::path(testing::internal::GetArgvs().at(0)); }
+
+// Argument 0 as a program started by its bare name through PATH gets it: no directory at all. The
+// directory still comes from the program file itself.
+TEST_F(UnitInitTest, BaseDirIsTheProgramFilesOwnDirectoryAndBecomesCurrent) {
+  SetCommandLine({"nightwane"});
   kstutils_unit_init();
-  EXPECT_EQ(BaseDir.str(), Under("prog dir/"));
-  EXPECT_EQ(CurrentDir(), Under("prog dir"));
-#ifndef _WIN32
+  ASSERT_FALSE(BaseDir.empty());
+  EXPECT_EQ(BaseDir.str().back(), kDelim);
+  const std::string dir = BaseDir.str().substr(0, BaseDir.len - 1);
+  EXPECT_TRUE(std::filesystem::equivalent(CurrentDir(), dir)) << BaseDir.str();
+#ifdef _WIN32
+  EXPECT_TRUE(Exists(BaseDir.str() + ThisProgram().filename().string())) << BaseDir.str();
+  EXPECT_EQ(dir.substr(1, 2), ":\\") << "a full path with its drive";
+#else
+  EXPECT_EQ(dir, std::filesystem::canonical(ThisProgram()).parent_path().string());
   EXPECT_EQ(HomeDir.str(), std::getenv("HOME") ? std::getenv("HOME") : "");
 #endif
   std::vector<std::string> names;
@@ -179,17 +191,34 @@ TEST_F(UnitInitTest, BaseDirIsTheProgramDirectoryAndBecomesCurrent) {
   EXPECT_EQ(std::string(ExitList[0].name.chars, ExitList[0].name.len), "Uninit texture loader ...");
 }
 
+#ifndef _WIN32
+TEST_F(UnitInitTest, ProgramFileIsTheLinksTargetOrElseArgumentZero) {
+  SetCommandLine({"relative/nightwane", "-v"});
+  ASSERT_EQ(symlink("/opt/demo dir/nightwane", "exe"), 0);
+  EXPECT_EQ(ProgramFileFromLink("exe"), "/opt/demo dir/nightwane");
+  EXPECT_EQ(ProgramFileFromLink("no such link"), "relative/nightwane");
+  { std::ofstream("plain file") << "not a link"; }
+  EXPECT_EQ(ProgramFileFromLink("plain file"), "relative/nightwane");
+  EXPECT_EQ(ProgramFile(), std::filesystem::canonical(ThisProgram()).string());
+}
+#endif
+
+TEST_F(UnitInitTest, ProgramDirectoryIsEnteredWithItsTrailingDelimiter) {
+  ASSERT_TRUE(std::filesystem::create_directory("prog dir"));
+  EnterProgramDir(Under("prog dir/nightwane"));
+  EXPECT_EQ(BaseDir.str(), Under("prog dir/"));
+  EXPECT_EQ(CurrentDir(), Under("prog dir"));
+}
+
 TEST_F(UnitInitTest, PathWithoutDelimiterLeavesTheDirectoryAlone) {
-  SetCommandLine({"nightwane"});
-  kstutils_unit_init();
+  EnterProgramDir("nightwane");
   EXPECT_EQ(BaseDir.str(), "");
   EXPECT_EQ(CurrentDir(), dir_);
 }
 
 TEST_F(UnitInitTest, UnreachableDirectoryEndsAtOnce) {
   RegisterExitProc("never ...", ProcLoud);
-  SetCommandLine({Under("no/such/place/nightwane")});
-  EXPECT_EXIT(kstutils_unit_init(), testing::ExitedWithCode(3), "");
+  EXPECT_EXIT(EnterProgramDir(Under("no/such/place/nightwane")), testing::ExitedWithCode(3), "");
   for (const std::string& line : LogLines()) EXPECT_EQ(line.find("[exit]"), std::string::npos);
 }
 
@@ -199,7 +228,7 @@ TEST_F(UnitInitTest, StartDirectoryLogIsEmptiedAndLaterLinesNeedALogBesideThePro
   SetCommandLine({Under("bin/nightwane"), "-v"});
   kstlog_unit_init();
   EXPECT_EQ(ReadFile(dir_ + "/debug.log"), "");
-  kstutils_unit_init();  // now inside bin/, which has no debug.log yet: lines are dropped
+  EnterProgramDir(Under("bin/nightwane"));  // now inside bin/, which has no debug.log yet: lines are dropped
   EXPECT_FALSE(Exists(dir_ + "/bin/debug.log"));
   { std::ofstream(dir_ + "/bin/debug.log"); }
   Log("from here on");
