@@ -34,14 +34,18 @@ inline const char* const kDemoTitle = "^\"nightwane\" - kestrel!dunhollow 2003$"
 inline const char* const kBoxTitle = "^kestrel!dunhollow - \"nightwane\" \\.\\.\\.$";
 inline const char* const kTreeItems[] = {"nightwane", "Modules", "3DData", "Textures", "Music"};
 
-// A private runnable tree: the program takes its directory from the path it is started by, so
-// links to the program and the data make it run here, with its own log and sound file. `drop`
-// ("3DData/cso.qry") leaves one file out.
+// A private runnable tree: the program takes its directory from its own file, so a copy of it
+// beside links to the data runs here, with its own log and sound file. `drop` ("3DData/cso.qry")
+// leaves one file out.
 inline std::string MakeTree(const std::string& tag, const std::string& drop = "") {
   const std::string dir = MakeTempDir(tag);
   for (const char* item : kTreeItems) {
     const fs::path source = fs::path(kRunDir) / item;
     const fs::path target = fs::path(dir) / item;
+    if (fs::is_regular_file(source)) {
+      fs::copy_file(source, target);  // a link would lead the program back to the build's tree
+      continue;
+    }
     if (drop.rfind(std::string(item) + "/", 0) != 0) {
       fs::create_symlink(source, target);
       continue;

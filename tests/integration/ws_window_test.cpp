@@ -121,7 +121,6 @@ TEST_F(WsWindow, CreationWritesHintsAndADirectContext) {
   EXPECT_EQ(Prop(win_.xid, "WM_NAME"), "WM_NAME(STRING) = \"ws test\"");
   EXPECT_EQ(Prop(win_.xid, "WM_ICON_NAME"), "WM_ICON_NAME(STRING) = \"ws test\"");
   EXPECT_EQ(Prop(win_.xid, "_MOTIF_WM_HINTS"), "_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x3, 0x3e, 0x1, 0x0, 0x0");
-  EXPECT_EQ(std::vector<unsigned long>(wsMotifHints, wsMotifHints + 5), (std::vector<unsigned long>{3, 62, 1, 0, 0}));
   EXPECT_EQ(Prop(win_.xid, "WM_PROTOCOLS"),
             "WM_PROTOCOLS(ATOM): protocols  WM_DELETE_WINDOW, WM_TAKE_FOCUS, WM_WINDOW_ROLE");
   char leader[64];
@@ -137,7 +136,6 @@ TEST_F(WsWindow, FullscreenStyleIsUndecoratedOverrideRedirectWithoutCursor) {
   EXPECT_NE(win_.cursor, 0u);
   EXPECT_EQ(win_.decorated, 0);
   EXPECT_EQ(Prop(win_.xid, "_MOTIF_WM_HINTS"), "_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x3, 0x0, 0x0, 0x0, 0x0");
-  EXPECT_EQ(std::vector<unsigned long>(wsMotifHints, wsMotifHints + 5), (std::vector<unsigned long>{3, 0, 0, 0, 0}));
   wsDestroyWindow(&win_);
   EXPECT_EQ(win_.cursor, 0u);
   EXPECT_EQ(wsFindWindow(win_.xid), -1);
