@@ -3,15 +3,19 @@
 // capture allow for them. Wine's waveOut feeds its PulseAudio stream from a thread of its own; on a
 // busy machine that thread comes late, the stream runs dry and the sink hears digital silence
 // (mostly whole hundredths of a second of it), and then the sound goes on: where it stopped, or
-// further on by up to the silence's own length, which was lost. So every sound check
+// further on by up to the silence's own length (and a few frames more), which was lost. Now and
+// then the stream also skips a few dozen frames with no silence at all. So every sound check
 // - finds the gaps: runs of at least kGapMinFrames frames that are exactly zero on both channels
 //   inside sound that was due, followed by sound again;
 // - bounds them: none longer than kGapMaxFrames, at most kGapMaxCount of them and kGapMaxTotal
 //   frames in all per kGapPer frames of sound (and at least that many however short the sound);
-// - discounts them: after a gap of G frames the sound may stand G frames later than before, or
-//   anything down to none; a length measured across gaps may be short by their sum but no more,
-//   and long by none of it once they are cut out. Sound the player drops past that, a pause past
-//   the bound, a wrong level or a drift fail.
+// - discounts them: after a gap of G frames the sound may stand up to G frames later than before
+//   (kGapOverrun earlier at most); a length measured across gaps may be short by their sum but
+//   long by none of it once they are cut out;
+// - follows the played sound through them (FollowTrack) where the test knows it sample by sample:
+//   skips counted and bounded (kSkipMaxCount, kSkipMaxTotal), at most kMaxMismatchedShare of the
+//   pieces unlike what was played, each of the rest at its level (kLevelTolerance).
+// Sound the player drops past that, a pause past the bound, a wrong level or a drift fail.
 // 16-bit interleaved stereo frames at 44100 Hz, as sound_measures.h has them.
 
 #include <algorithm>
@@ -33,12 +37,12 @@ constexpr int kGapSilence = 0;          // a stream run dry is digital silence
 // Two frames: the tests' tones meet a zero frame at most once per crossing, the music never has
 // both channels at zero, and Wine's stream leaves runs from 1 frame (rarely) to a few hundredths.
 constexpr int64_t kGapMinFrames = 2;
-// The bounds, from runs on a busy machine (the figures are in the commit that set them): a whole
-// show under Wine beside other work heard 172 gaps in 224 s, 2.3 s of them, the longest 69 ms;
+// The bounds, from runs on a busy machine: whole shows under Wine beside other work heard 174
+// gaps in 224 s, 2.3 s of them, the longest 69 ms, and 85 gaps, 0.9 s, the longest 91 ms;
 // the short sound tests pinned to two cores beside three busy loops heard up to 2 gaps in a
 // second, the longest 30 ms, but for runs where the stream broke down altogether (a gap every
-// 20 to 30 ms). A missing quarter second is more than twice the longest allowed.
-constexpr int64_t kGapMaxFrames = 4410;  // 100 ms
+// 20 to 30 ms). A missing quarter second is well past the longest allowed.
+constexpr int64_t kGapMaxFrames = 6615;  // 150 ms
 constexpr int64_t kGapPer = 441000;      // 10 s of sound
 constexpr int kGapMaxCount = 20;
 constexpr int64_t kGapMaxTotal = 8820;   // 200 ms
