@@ -61,7 +61,7 @@ TEST_P(OpenALClose, SilencesTheDeviceAndLeavesNothingToReach) {
   ALuint buffer = SineBuffer(500, 1, 10000);
   ALuint source = NewSource(buffer, true);
   alSourcePlay(source);
-  SleepMs(500);
+  WaitForOffset(source, Frames(0.5));
   ALint state = 0;
   alGetSourcei(source, AL_SOURCE_STATE, &state);
   EXPECT_EQ(state, AL_PLAYING);
@@ -88,7 +88,7 @@ TEST_P(OpenALClose, SilencesTheDeviceAndLeavesNothingToReach) {
   device = nullptr;
   context = nullptr;
 
-  std::vector<int16_t> pcm = ReadCapture(mark, Frames(1.6));
+  std::vector<int16_t> pcm = CutStreamGaps(ReadCapture(mark, Frames(1.6)));
   Span span = LoudSpan(pcm);
   ASSERT_GE(span.begin, 0) << "nothing was heard";
   const int64_t start = span.begin;
@@ -102,8 +102,9 @@ TEST_P(OpenALClose, SilencesTheDeviceAndLeavesNothingToReach) {
 
 // A device opened after any of these closes plays as the first one did.
 TEST_P(OpenALClose, ANewDevicePlaysAfterTheClose) {
-  alSourcePlay(NewSource(SineBuffer(500, 1, 10000), true));
-  SleepMs(100);
+  ALuint first = NewSource(SineBuffer(500, 1, 10000), true);
+  alSourcePlay(first);
+  WaitForOffset(first, Frames(0.1));
   CloseInOrder();
   device = alcOpenDevice("DirectSound3D");
   ASSERT_NE(device, nullptr);
@@ -114,10 +115,10 @@ TEST_P(OpenALClose, ANewDevicePlaysAfterTheClose) {
   const int64_t from = CapturedFrames();
   ALuint source = NewSource(SineBuffer(800, 0.4, 8000), false);
   alSourcePlay(source);
-  std::vector<int16_t> pcm = ReadCapture(from, Frames(1.2));
+  std::vector<int16_t> pcm = CutStreamGaps(ReadCapture(from, Frames(1.2)));
   Span span = LoudSpan(pcm);
   ASSERT_GE(span.begin, 0) << "nothing was heard from the new device";
-  EXPECT_NEAR(static_cast<double>(span.Frames()) / kRate, 0.4, 0.005);
+  ExpectLength(span, 0.4);
   EXPECT_NEAR(ToneHz(pcm, span.begin, span.end, 0), 800, 2);
 }
 

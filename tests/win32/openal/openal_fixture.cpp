@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include <fstream>
 
@@ -111,6 +112,50 @@ ALuint OpenAL::NewSource(ALuint buffer, bool looping) {
   alSourcei(source, AL_LOOPING, looping ? AL_TRUE : AL_FALSE);
   EXPECT_EQ(alGetError(), AL_NO_ERROR);
   return source;
+}
+
+void WaitForOffset(ALuint source, int64_t frames) {
+  for (int waited = 0;; ++waited) {
+    ALint offset = 0, state = 0;
+    alGetSourcei(source, AL_SAMPLE_OFFSET, &offset);
+    alGetSourcei(source, AL_SOURCE_STATE, &state);
+    if (offset >= frames) return;
+    if (state != AL_PLAYING || waited > 5000) {
+      ADD_FAILURE() << "the source stopped at frame " << offset << " of the " << frames << " awaited";
+      return;
+    }
+    Sleep(1);
+  }
+}
+
+void WaitForCapture(int64_t frames) {
+  for (int waited = 0; CapturedFrames() < frames; waited += 5) {
+    if (waited > 5000) {
+      ADD_FAILURE() << "the capture stopped growing at frame " << CapturedFrames() << " of " << frames;
+      return;
+    }
+    Sleep(5);
+  }
+}
+
+namespace {
+int64_t framesCut = 0;  // by the last CutStreamGaps
+}  // namespace
+
+std::vector<int16_t> CutStreamGaps(const std::vector<int16_t>& pcm, int64_t apart) {
+  std::vector<Gap> gaps = StreamGaps(pcm, apart);
+  framesCut = GapFrames(gaps);
+  Span span = LoudSpan(pcm, kGapSilence);
+  std::printf("[ gaps     ] %s in %lld frames\n", GapSummary(gaps).c_str(), static_cast<long long>(span.Frames()));
+  std::string fault = GapFault(gaps, span.Frames());
+  EXPECT_EQ(fault, "") << "more than Wine's stream drops";
+  return WithoutGaps(pcm, gaps);
+}
+
+void ExpectLength(const Span& span, double seconds) {
+  const double heard = static_cast<double>(span.Frames()) / 44100, cut = static_cast<double>(framesCut) / 44100;
+  EXPECT_LE(heard, seconds + 0.005) << "heard for " << heard << " s";
+  EXPECT_GE(heard, seconds - cut - 0.005) << "heard for " << heard << " s, with " << cut << " s of gaps cut";
 }
 
 int64_t CapturedFrames() {

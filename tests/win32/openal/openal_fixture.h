@@ -12,6 +12,7 @@
 
 #include "al.h"
 #include "sound_measures.h"
+#include "stream_gaps.h"
 
 // Binds the 68 names from the runnable tree's Modules\OpenAL32.dll (once per process).
 void BindOpenAL();
@@ -42,3 +43,17 @@ class OpenAL : public ::testing::Test {
 int64_t CapturedFrames();
 std::vector<int16_t> ReadCapture(int64_t from, int64_t frames);
 void SleepMs(int ms);
+
+// Waits until the source has played past `frames` frames of its buffer (its sample offset; the
+// buffer must be longer, as a looping source's offset goes round it), and fails after 5 s.
+void WaitForOffset(ALuint source, int64_t frames);
+// Waits until the capture holds `frames` frames, and fails after 5 s.
+void WaitForCapture(int64_t frames);
+
+// A capture as the library sent it: the gaps of Wine's stream between the first and the last
+// sound cut out (pauses of `apart` frames or more are the test's own), after a check that they
+// keep within the bounds of stream_gaps.h. What was found is printed for the record.
+std::vector<int16_t> CutStreamGaps(const std::vector<int16_t>& pcm, int64_t apart = INT64_MAX);
+// A sound's length in a capture that CutStreamGaps cut: `seconds` to 5 ms, less up to the frames
+// of the gaps cut (the sound they took with them).
+void ExpectLength(const Span& span, double seconds);

@@ -5,7 +5,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "kstsoundsystem.h"
 #include "kstutils.h"
@@ -71,29 +73,24 @@ TEST(MusicPlayerOnWindows, PlaysTheDecodedTrackUntilTheBindingClosesTheDevice) {
   }
   ASSERT_GE(best, 0);
   // Two and a half seconds of the track from its first sound, as the sink heard them, on both
-  // channels, in quarter seconds. Each piece is looked for at or a little after the place of the one
-  // before: Wine's own stream to the sound server can run dry on a busy machine, and the sound then
-  // goes on after a gap. Wrong samples, rates or channels match no piece; gaps of the library's own
-  // add up past the bound.
-  const int64_t span = kRate * 5 / 2, piece = kRate / 4, latest = kRate / 5;
+  // channels, followed through the gaps of Wine's stream as stream_gaps.h allows for them, a
+  // quarter second at a time: each piece the track's, as loud as the track, and the gaps within
+  // their bounds. Wrong samples, rates or channels match no piece; a wrong gain is the wrong level;
+  // sound the library drops or pauses leaves the rest out of place.
+  const int64_t span = kRate * 5 / 2, piece = kRate / 4;
   ASSERT_LT(best + trackStart + span, heardFrames) << "the music stopped early";
   ASSERT_LT(trackStart + span, trackFrames);
-  auto Matches = [&](int64_t lag, int64_t at, int64_t frames) {
-    return Correlation(heard, lag + at, track + 2 * at, frames, 0) > 0.99 &&
-           Correlation(heard, lag + at, track + 2 * at, frames, 1) > 0.99;
-  };
-  int64_t lag = best, pieces = 0, matched = 0;
-  for (int64_t at = trackStart; at + piece <= trackStart + span; at += piece, ++pieces) {
-    for (int64_t l = lag; l <= best + latest && l + at + piece <= heardFrames; ++l) {
-      if (Matches(l, at, piece / 8) && Matches(l, at, piece)) {
-        lag = l;
-        ++matched;
-        break;
-      }
-    }
-  }
-  EXPECT_GE(matched, pieces - 2) << "of " << pieces << " quarter seconds, " << matched << " were heard as the track";
-  EXPECT_LE(lag - best, latest) << "gaps of " << lag - best << " frames";
+  // The track's own silences are no gaps.
+  auto own = [&](int64_t at, int64_t, int64_t cut) { return SilentRun(track, trackFrames, at - cut - best); };
+  std::vector<Gap> gaps = FindGaps(heard, best + trackStart, best + trackStart + span + kGapMaxTotal, INT64_MAX, own);
+  std::printf("[ gaps     ] %s in %lld frames\n", GapSummary(gaps).c_str(), static_cast<long long>(span));
+  EXPECT_EQ(GapFault(gaps, span), "") << "more than Wine's stream drops";
+  Followed f = FollowTrack(heard, gaps, track, best, trackStart, trackStart + span, piece);
+  std::printf("[ match    ] %d pieces, %d mismatched, %lld frames lost in gaps, %lld not compared, correlation "
+              "%.5f or more, level %.5f to %.5f, %d skips\n", f.pieces, f.mismatched, static_cast<long long>(f.lost),
+              static_cast<long long>(f.unchecked), f.lowest, f.quietest, f.loudest, f.skips);
+  EXPECT_EQ(FollowFault(f, span), "");
+  EXPECT_GE(f.pieces, 10);
   // From the close (and the device's latency) on, silence.
   const int64_t after = closed - mark + kRate * 2 / 5;
   EXPECT_LT(Rms(heard, after, heardFrames, 0), 1) << "the music went on after the device closed";

@@ -20,8 +20,11 @@ class OpenALSound : public OpenAL {
     SleepMs(300);
     mark = CapturedFrames();
   }
-  // The capture from the mark on: `seconds` of it, once parec has written them.
-  std::vector<int16_t> Heard(double seconds) { return ReadCapture(mark, Frames(seconds)); }
+  // The capture from the mark on: `seconds` of it, once parec has written them, with the gaps of
+  // Wine's stream cut out (but for pauses of `apart` seconds or more, the test's own).
+  std::vector<int16_t> Heard(double seconds, double apart = 1e9) {
+    return CutStreamGaps(ReadCapture(mark, Frames(seconds)), apart < 1e9 ? Frames(apart) : INT64_MAX);
+  }
   int64_t mark = 0;
 };
 
@@ -34,7 +37,7 @@ TEST_F(OpenALSound, ToneHasItsFrequencyLevelAndLength) {
   std::vector<int16_t> pcm = Heard(1.5);
   Span span = LoudSpan(pcm);
   ASSERT_GE(span.begin, 0) << "nothing was heard";
-  EXPECT_NEAR(static_cast<double>(span.Frames()) / kRate, 0.5, 0.005);
+  ExpectLength(span, 0.5);
   EXPECT_NEAR(ToneHz(pcm, span.begin, span.end, 0), 1000, 1);
   EXPECT_NEAR(ToneHz(pcm, span.begin, span.end, 1), 1000, 1);
   EXPECT_NEAR(Rms(pcm, span.begin, span.end, 0), 10000 / std::sqrt(2.0), 100);
@@ -60,14 +63,14 @@ TEST_F(OpenALSound, LoopingBufferCrossesItsSeamWithoutGapOrClick) {
 
 // Gain 0.5 on the source, or on the listener, halves the level.
 TEST_F(OpenALSound, HalfTheGainIsHalfTheLevel) {
-  ALuint source = NewSource(SineBuffer(600, 1, 16000), true);
+  ALuint source = NewSource(SineBuffer(600, 2, 16000), true);
   alSourcePlay(source);
-  SleepMs(400);
+  WaitForOffset(source, Frames(0.4));
   alSourcef(source, AL_GAIN, 0.5f);
-  SleepMs(400);
+  WaitForOffset(source, Frames(0.8));
   alSourcef(source, AL_GAIN, 1.0f);
   alListenerf(AL_GAIN, 0.5f);
-  SleepMs(400);
+  WaitForOffset(source, Frames(1.2));
   alSourceStop(source);
   std::vector<int16_t> pcm = Heard(1.8);
   Span span = LoudSpan(pcm);
@@ -88,13 +91,14 @@ TEST_F(OpenALSound, HalfTheGainIsHalfTheLevel) {
 TEST_F(OpenALSound, StopAndCloseEndTheSound) {
   ALuint source = NewSource(SineBuffer(500, 1, 10000), true);
   alSourcePlay(source);
-  SleepMs(400);
+  WaitForOffset(source, Frames(0.4));
   alSourceStop(source);
-  SleepMs(400);
+  // Four tenths of a second of the sink's own time from the stop on, then the second play.
+  WaitForCapture(CapturedFrames() + Frames(0.4));
   alSourcePlay(source);
-  SleepMs(400);
+  WaitForOffset(source, Frames(0.4));
   CloseDevice();
-  std::vector<int16_t> pcm = Heard(2.4);
+  std::vector<int16_t> pcm = Heard(2.4, 0.2);
   Span first = LoudSpan(std::vector<int16_t>(pcm.begin(), pcm.begin() + 2 * Frames(0.8)));
   ASSERT_GE(first.begin, 0) << "nothing was heard";
   const int64_t start = first.begin;
@@ -115,7 +119,7 @@ TEST_F(OpenALSound, AQueuePlaysItsBuffersInOrder) {
   std::vector<int16_t> pcm = Heard(2.0);
   Span span = LoudSpan(pcm);
   ASSERT_GE(span.begin, 0) << "nothing was heard";
-  EXPECT_NEAR(static_cast<double>(span.Frames()) / kRate, 0.9, 0.005);
+  ExpectLength(span, 0.9);
   for (int k = 0; k < 3; ++k) {
     int64_t from = span.begin + Frames(0.3 * k + 0.02);
     EXPECT_NEAR(ToneHz(pcm, from, from + Frames(0.26), 0), tones[k], 2) << "buffer " << k;

@@ -74,16 +74,16 @@ test_the_whole_show_plays_to_its_end_with_its_music() {
 
   out=$(wine "$NW_WAV_MATCH" "$tree/music.wav" "$tree/Music/music.ogg" 2>/dev/null | tr -d '\r')
   echo "$out" >"$tree/match.txt"
-  # The loudness envelope follows the track through the whole show. A busy machine's sound path may
-  # drop hundredths of a second here and there; the sample-level figure and the dropouts are shown
-  # for the record.
-  echo "music: $(grep -E '^(offset|median|lowest|samples|dropouts)' <<<"$out" | paste -sd' ')"
-  local windows median lowest
-  windows=$(fact "$out" windows)
-  median=$(fact "$out" median)
-  lowest=$(fact "$out" lowest)
-  [ "${windows:-0}" -ge 21 ] || fail "the capture holds only ${windows:-0} of the show's 22 windows"
-  above "${median:--1}" 0.85 && above "${lowest:--1}" 0.6 ||
+  # The track sounds through the whole show as it is, at its level, but for the gaps of Wine's
+  # stream to the sound server, which keep within their bounds (stream_gaps.h).
+  echo "music: $(grep -E '^(offset|start|gaps|followed|pieces|mismatched|lost|skips|lowest|level)' <<<"$out" | paste -sd' ')"
+  local followed pieces mismatched
+  followed=$(fact "$out" followed)
+  pieces=$(fact "$out" pieces)
+  mismatched=$(fact "$out" mismatched)
+  above "${followed:-0}" 220 || fail "the capture follows the track for only ${followed:-0} s"
+  [ "${pieces:-0}" -ge 700 ] || fail "only ${pieces:-0} quarter seconds of the track were compared"
+  [ -n "$mismatched" ] && ! grep -qE '^(gapfault|followfault)' <<<"$out" ||
     fail "the capture does not follow the track: $(paste -sd' ' <<<"$out")"
 }
 

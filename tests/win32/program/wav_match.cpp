@@ -2,18 +2,23 @@
 //
 //   wav_match CAPTURE.wav TRACK.ogg
 //
-// Finds where in the capture the track begins, then follows the track through the capture in 10 s
-// windows of their loudness envelopes. Prints "rate N N", "offset SECONDS CORRELATION", one "window
-// AT LAG CORRELATION" line per window, "windows N", "lowest" and "median" of the windows'
-// correlations; for the record also the median sample-level correlation of fifth-of-a-second
-// windows ("samples median") and the silent hundredths of a second while the track sounds
-// ("dropouts"). Exits 2 when a file cannot be read.
+// Finds where in the capture the track begins, from the loudness envelopes for the record and
+// from the first sound to the frame. Then finds the gaps of the sound path's stream while the
+// track sounds and follows the track through them as stream_gaps.h allows, a quarter second at a
+// time, on both channels: the correlation and the level against the track. Prints "rate N N",
+// "offset SECONDS CORRELATION", "start FRAME", "gaps N FRAMES LONGEST", "followed SECONDS" of
+// the track, "pieces N" compared, "mismatched N" (and the "first mismatch"), "lost FRAMES" the
+// gaps took with them, "skips N FRAMES", "unchecked FRAMES", the "lowest" correlation and "level
+// MIN MAX"; "gapfault TEXT" when the gaps break their bounds, "followfault TEXT" when the pieces
+// do. Exits 2 when a file cannot be read.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
+
+#include "../../support/stream_gaps.h"
 
 #define STB_VORBIS_NO_PUSHDATA_API
 #include <stb_vorbis.h>
@@ -23,6 +28,7 @@ namespace {
 struct Sound {
   int rate = 0;
   std::vector<float> mono;
+  std::vector<int16_t> stereo;  // the first two channels (or the one twice)
 };
 
 bool ReadWav(const char* path, Sound& s) {
@@ -56,13 +62,16 @@ bool ReadWav(const char* path, Sound& s) {
   if (!data || channels < 1 || bits != 16) return false;
   size_t frames = data_size / (2 * channels);
   s.mono.resize(frames);
+  s.stereo.resize(2 * frames);
   for (size_t i = 0; i < frames; ++i) {
     float sum = 0;
     for (int c = 0; c < channels; ++c) {
       int16_t v;
       std::memcpy(&v, &bytes[data + (i * channels + c) * 2], 2);
       sum += v;
+      if (c < 2) s.stereo[2 * i + c] = v;
     }
+    if (channels == 1) s.stereo[2 * i + 1] = s.stereo[2 * i];
     s.mono[i] = sum / channels;
   }
   return true;
@@ -74,10 +83,13 @@ bool ReadOgg(const char* path, Sound& s) {
   int frames = stb_vorbis_decode_filename(path, &channels, &s.rate, &samples);
   if (frames <= 0 || channels < 1) return false;
   s.mono.resize(frames);
+  s.stereo.resize(2 * static_cast<size_t>(frames));
   for (int i = 0; i < frames; ++i) {
     float sum = 0;
     for (int c = 0; c < channels; ++c) sum += samples[i * channels + c];
     s.mono[i] = sum / channels;
+    s.stereo[2 * i] = samples[i * channels];
+    s.stereo[2 * i + 1] = samples[i * channels + (channels > 1 ? 1 : 0)];
   }
   std::free(samples);
   return true;
@@ -91,18 +103,6 @@ std::vector<float> Envelope(const std::vector<float>& x, size_t block) {
     double sum = 0;
     for (size_t k = 0; k < block; ++k) sum += double(x[i * block + k]) * x[i * block + k];
     out[i] = static_cast<float>(std::sqrt(sum / block));
-  }
-  return out;
-}
-
-// Every DECIMATE-th sample summed with the ones before it: a low-passed copy for the sample-level
-// comparison, cheap enough to search lags in.
-std::vector<float> Decimate(const std::vector<float>& x, size_t decimate) {
-  std::vector<float> out(x.size() / decimate);
-  for (size_t i = 0; i < out.size(); ++i) {
-    float sum = 0;
-    for (size_t k = 0; k < decimate; ++k) sum += x[i * decimate + k];
-    out[i] = sum;
   }
   return out;
 }
@@ -135,12 +135,6 @@ Match Best(const std::vector<float>& a, const std::vector<float>& b, size_t from
   return best;
 }
 
-double Median(std::vector<double> v) {
-  if (v.empty()) return -1;
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -154,58 +148,61 @@ int main(int argc, char** argv) {
   if (capture.rate != track.rate) return 2;
   const long rate = capture.rate;
 
-  // Where the track begins in the capture: its envelope (10 per second) over up to 150 s, searched
-  // over the capture's first 30 s.
+  // Where the track begins in the capture: its envelope (10 per second) over its first 20 s (the
+  // stream's gaps add up to no more than a fifth of a second in that time), searched over the
+  // capture's first 30 s.
   const size_t per_second = 10;
   std::vector<float> ce = Envelope(capture.mono, rate / per_second), te = Envelope(track.mono, rate / per_second);
-  const size_t span = std::min<size_t>(150 * per_second, te.size());
+  const size_t span = std::min<size_t>(20 * per_second, te.size());
   Match start = Best(ce, te, 0, span, 0, 30 * per_second);
   std::printf("offset %.1f %.4f\n", double(start.lag) / per_second, start.correlation);
 
-  // Then window by window through the show, each lined up within a second of the one before: the
-  // capture falls behind the track by what the sound path dropped.
-  std::vector<double> envelope;
-  long lag = start.lag;
-  for (size_t at = 0; at + 10 <= 220; at += 10) {
-    Match m = Best(ce, te, at * per_second, 10 * per_second, lag - long(per_second), lag + long(per_second));
-    if (m.correlation <= -1) break;  // the capture ends here
-    lag = m.lag;
-    envelope.push_back(m.correlation);
-    std::printf("window %zu %.1f %.4f\n", at, double(lag) / per_second, m.correlation);
-  }
-  std::printf("windows %zu\n", envelope.size());
-  std::printf("lowest %.4f\n", envelope.empty() ? -1 : *std::min_element(envelope.begin(), envelope.end()));
-  std::printf("median %.4f\n", Median(envelope));
+  // To the frame: the capture's first sound is the track's, as no gap of the stream can fall before
+  // it; so the best match of the tenth of a second from the track's first sound near there.
+  size_t first = 0, heard_first = 0;
+  while (first < track.mono.size() && std::fabs(track.mono[first]) <= kGapSilence) ++first;
+  while (heard_first < capture.mono.size() && std::fabs(capture.mono[heard_first]) <= kGapSilence) ++heard_first;
+  const size_t probe = std::min<size_t>(rate / 10, track.mono.size() - first);
+  const long near = long(heard_first) - long(first);
+  Match fine = Best(capture.mono, track.mono, first, probe, near - rate / 5, near + rate / 5);
+  long lag = fine.lag;
+  std::printf("start %ld\n", lag);
+  if (lag < 0) return 2;
 
-  // Sample by sample (low-passed to 11 kHz) in fifth-of-a-second windows, for the record.
-  const size_t decimate = 4, r = rate / decimate;
-  std::vector<float> cd = Decimate(capture.mono, decimate), td = Decimate(track.mono, decimate);
-  std::vector<double> samples;
-  long fine = start.lag * long(r / per_second);
-  for (size_t at = 1; at < 220; ++at) {
-    Match m = Best(cd, td, at * r, r / 5, fine - long(r / 10), fine + long(r / 10));
-    if (m.correlation <= -1) break;
-    fine = m.lag;
-    samples.push_back(m.correlation);
-  }
-  std::printf("samples median %.4f\n", Median(samples));
+  // The stream's gaps while the track sounds, cut out.
+  const std::vector<int16_t>& heard = capture.stereo;
+  const std::vector<int16_t>& ref = track.stereo;
+  const int64_t track_frames = static_cast<int64_t>(ref.size() / 2);
+  // The track's own silences are no gaps.
+  auto own = [&](int64_t at, int64_t, int64_t cut) { return SilentRun(ref.data(), track_frames, at - cut - lag); };
+  std::vector<Gap> gaps = FindGaps(heard, lag, static_cast<int64_t>(heard.size() / 2), INT64_MAX, own);
+  int64_t longest = 0;
+  for (const Gap& g : gaps) longest = std::max(longest, g.frames);
+  int64_t last = static_cast<int64_t>(heard.size() / 2);  // one past the last sound
+  while (last > lag && SilentFrame(heard, last - 1)) --last;
+  std::printf("gaps %zu %lld %lld\n", gaps.size(), static_cast<long long>(GapFrames(gaps)),
+              static_cast<long long>(longest));
+  std::string fault = GapFault(gaps, last - lag - GapFrames(gaps));
+  if (!fault.empty()) std::printf("gapfault %s\n", fault.c_str());
 
-  // Dropouts: silent hundredths of a second in the capture while the track sounds.
-  long drops = 0, silent_track = 0;
-  const size_t hundredth = rate / 100;
-  for (size_t b = 100; b < 21500; ++b) {
-    size_t from = b * hundredth, to = from + hundredth;
-    float track_peak = 0;
-    for (size_t i = from; i < to && i < track.mono.size(); ++i) track_peak = std::max(track_peak, std::fabs(track.mono[i]));
-    if (track_peak < 8) {
-      ++silent_track;
-      continue;
-    }
-    size_t cfrom = from + size_t(start.lag) * hundredth * 10;
-    float peak = 0;
-    for (size_t i = cfrom; i < cfrom + hundredth && i < capture.mono.size(); ++i) peak = std::max(peak, std::fabs(capture.mono[i]));
-    if (peak < 8) ++drops;
-  }
-  std::printf("dropouts %ld\n", drops);
+  // The track through the show, a quarter second at a time, where it sounds (RMS 100 or more on
+  // both channels; its fades are left out) and the capture still does.
+  const int64_t to = std::min<int64_t>(track_frames, last - lag);
+  auto quiet = [&](int64_t at, int64_t frames) {
+    std::vector<int16_t> part(ref.begin() + 2 * at, ref.begin() + 2 * (at + frames));
+    return Rms(part, 0, frames, 0) < 100 || Rms(part, 0, frames, 1) < 100;
+  };
+  Followed f = FollowTrack(heard, gaps, ref.data(), lag, 0, to, rate / 4, quiet);
+  std::printf("followed %.1f\n", double(to) / rate);
+  std::printf("pieces %d\n", f.pieces);
+  std::printf("mismatched %d\n", f.mismatched);
+  if (!f.first.empty()) std::printf("first mismatch %s\n", f.first.c_str());
+  std::printf("lost %lld\n", static_cast<long long>(f.lost));
+  std::printf("skips %d %lld\n", f.skips, static_cast<long long>(f.skipped));
+  fault = FollowFault(f, last - lag - GapFrames(gaps));
+  if (!fault.empty()) std::printf("followfault %s\n", fault.c_str());
+  std::printf("unchecked %lld\n", static_cast<long long>(f.unchecked));
+  std::printf("lowest %.4f\n", f.lowest);
+  std::printf("level %.4f %.4f\n", f.quietest, f.loudest);
   return 0;
 }
