@@ -44,7 +44,7 @@ marked_list() {
   marked_pids "$1" "$2"
   local pid cmd
   for pid in "${MARKED[@]}"; do
-    cmd=$(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null) || continue
+    cmd=$(tr '\0' ' ' 2>/dev/null <"/proc/$pid/cmdline") || continue
     [ -n "$cmd" ] || continue  # ended meanwhile, or a zombie
     echo "$pid $cmd"
   done
