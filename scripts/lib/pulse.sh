@@ -3,7 +3,9 @@
 # Wine's waveOut has a real-time device and everything played can be captured from its monitor.
 # Each DIR holds one server (its own HOME and XDG_RUNTIME_DIR), so tests in parallel never meet.
 #
-#   pulse.sh start DIR          start the server; returns once it answers
+#   pulse.sh start DIR [OWNER]  start the server; returns once it answers. With OWNER (a pid), the
+#                               server and its capture end, at the latest, a second after that
+#                               process: an interrupted test run leaves no server behind
 #   pulse.sh server DIR         print the PULSE_SERVER value its clients need
 #   pulse.sh env DIR            print what a Wine program needs in its environment to play there:
 #                               `env $(pulse.sh env DIR) wine prog.exe`. Besides the server, 40 ms
@@ -16,8 +18,10 @@
 #   pulse.sh stop DIR           end the capture and the server; fails, with the end of the
 #                               server's log, when the server had already ended by itself
 #
-# Sourced, it defines the same as functions: pulse_start DIR, pulse_server DIR, pulse_env_for DIR,
+# Sourced, it defines the same as functions: pulse_start DIR [OWNER], pulse_server DIR, pulse_env_for DIR,
 # pulse_record DIR FILE, pulse_stop_record DIR, pulse_stop DIR. Running as root, pulseaudio warns and runs.
+
+PULSE_SH=$(realpath "${BASH_SOURCE[0]}")
 
 pulse_env() {
   local dir
@@ -41,14 +45,18 @@ pulse_wait() {
 }
 
 pulse_start() {
-  local dir
+  local dir owner=${2:-}
   dir=$(mkdir -p "$1" && cd "$1" && pwd) || return 1
   mkdir -p "$dir/home" "$dir/run"
   chmod 700 "$dir/run"
-  # A server of an earlier run that was killed leaves its pid file, and --start would take it for
-  # a running server.
+  # A server of an earlier run that was killed is ended (--start would take it for this run's), and
+  # its pid file goes with it.
   local old
-  old=$(cat "$dir/run/pulse/pid" 2>/dev/null) && ! pulse_alive "$old" && rm -f "$dir/run/pulse/pid"
+  for old in $(cat "$dir/server.pid" "$dir/run/pulse/pid" 2>/dev/null); do
+    pulse_alive "$old" && [ "$(cat "/proc/$old/comm" 2>/dev/null)" = pulseaudio ] && kill -KILL "$old" 2>/dev/null
+  done
+  pulse_stop_record "$dir"
+  rm -f "$dir/run/pulse/pid" "$dir/server.pid"
   # Nothing outside DIR may end the server while tests run: no X display or D-Bus session (a bus
   # that dbus-launch ties to a display goes with it), and none of the server's own watchdogs, which
   # end it when a busy machine makes it look as if it took too much processor time (the CPU limit,
@@ -57,21 +65,35 @@ pulse_start() {
   # server's ("non-registered memfd ID") on its first stream.
   env -u PULSE_SERVER -u DISPLAY DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/run/no-bus" \
     HOME="$dir/home" XDG_RUNTIME_DIR="$dir/run" \
-    pulseaudio --start -n --exit-idle-time=-1 --use-pid-file=yes \
+    timeout 30 pulseaudio --start -n --exit-idle-time=-1 --use-pid-file=yes \
     --no-cpu-limit --realtime=no --high-priority=yes --disable-shm=yes \
     --log-level=info --log-target="file:$dir/pulseaudio.log" \
     --load="module-null-sink sink_name=nwnull rate=44100 channels=2" \
     --load="module-native-protocol-unix auth-anonymous=1" </dev/null >/dev/null 2>&1 || {
-    echo "pulse.sh: pulseaudio did not start (see $dir/pulseaudio.log)" >&2
-    return 1
-  }
-  pulse_env "$dir" pactl set-default-sink nwnull >/dev/null &&
-    pulse_env "$dir" pactl set-default-source nwnull.monitor >/dev/null || {
-    echo "pulse.sh: the server in $dir does not answer" >&2
+    echo "pulse.sh: pulseaudio did not start within 30 s (see $dir/pulseaudio.log)" >&2
     return 1
   }
   # Its own record of the server: the server removes run/pulse/pid when it ends by itself.
   cp "$dir/run/pulse/pid" "$dir/server.pid"
+  if [ -n "$owner" ]; then
+    # Its own session and no inherited descriptors, like the capture.
+    setsid bash "$PULSE_SH" watch "$dir" "$owner" </dev/null >/dev/null 2>&1 &
+  fi
+  pulse_env "$dir" timeout 10 pactl set-default-sink nwnull >/dev/null &&
+    pulse_env "$dir" timeout 10 pactl set-default-source nwnull.monitor >/dev/null || {
+    echo "pulse.sh: the server in $dir did not answer pactl within 10 s" >&2
+    pulse_stop "$dir" >/dev/null 2>&1
+    return 1
+  }
+}
+
+# pulse_watch DIR OWNER: ends the server in DIR once OWNER has ended; returns when either has.
+pulse_watch() {
+  local server
+  server=$(cat "$1/server.pid" 2>/dev/null) || return 0
+  while pulse_alive "$2" && pulse_alive "$server"; do sleep 1; done
+  pulse_alive "$server" && [ "$(cat "$1/server.pid" 2>/dev/null)" = "$server" ] && pulse_stop "$1" >/dev/null 2>&1
+  return 0
 }
 
 # pulse_alive PID: the process runs (a zombie that nobody has reaped yet does not).
@@ -106,6 +128,8 @@ pulse_stop_record() {
   [ -f "$pidfile" ] || return 0
   pid=$(cat "$pidfile")
   rm -f "$pidfile"
+  # Only a capture: the pid of one that has ended may belong to anything by now.
+  [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = parec ] || return 0
   kill -TERM "$pid" 2>/dev/null || return 0
   pulse_wait 50 eval "! kill -0 $pid 2>/dev/null" || kill -KILL "$pid" 2>/dev/null
   return 0
@@ -127,7 +151,7 @@ pulse_stop() {
     kill -KILL "$pid" 2>/dev/null
     return 1
   fi
-  pulse_env "$dir" pulseaudio --kill >/dev/null 2>&1
+  pulse_env "$dir" timeout 10 pulseaudio --kill >/dev/null 2>&1
   pulse_wait 50 eval "! pulse_alive $pid" || kill -KILL "$pid" 2>/dev/null
   return 0
 }
@@ -135,8 +159,9 @@ pulse_stop() {
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
   set -u
   case ${1:-} in
-    start | server | env | stop-record | stop) [ $# -eq 2 ] || exit 2 ;;
-    record) [ $# -eq 3 ] || exit 2 ;;
+    server | env | stop-record | stop) [ $# -eq 2 ] || exit 2 ;;
+    start) [ $# -eq 2 ] || [ $# -eq 3 ] || exit 2 ;;
+    record | watch) [ $# -eq 3 ] || exit 2 ;;
     *)
       sed -n '2,/^$/s/^# \{0,1\}//p' "$0" >&2
       exit 2

@@ -1,13 +1,21 @@
 # start_xvfb [WxHxD]: starts Xvfb on a free display number and sets DISPLAY; stop_xvfb ends it.
+# start_xvfb fails, with a message, when the server gives no display number within 30 s.
 start_xvfb() {
-  local screen=${1:-1024x768x24} fifo
+  local screen=${1:-1024x768x24} fifo n=
   fifo=$(mktemp -u)
   mkfifo "$fifo"
   Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
   XVFB_PID=$!
-  local n
-  read -r n <"$fifo"
+  # Opened read-write, so that the open does not wait for the server's end of the pipe.
+  exec {fd}<>"$fifo"
   rm -f "$fifo"
+  read -r -t 30 n <&$fd || true
+  exec {fd}<&-
+  if [ -z "$n" ]; then
+    echo "xvfb.sh: Xvfb gave no display number within 30 s" >&2
+    stop_xvfb
+    return 1
+  fi
   DISPLAY=":$n"
 }
 

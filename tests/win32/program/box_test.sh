@@ -81,12 +81,11 @@ test_first_run_offers_both_groups_and_the_next_run_keeps_the_choice() {
 
   # 512x384 32bit is two rows up; windowed and without sound so that the run is quick and quiet.
   keys alt+e Up Up alt+f alt+n
-  out=$(probe box 5)
-  expect_eq "resolution after Alt+E Up Up" "$(fact "$out" "selected 1002")" 7
+  await_box "after Alt+E Up Up Alt+F Alt+N" "selected 1002=7" "check 1003=0" "check 1004=1"
   keys alt+r
   probe window "$kDemoTitle" 60 >/dev/null || fail "no demo window after Run"
   # The settings are written once the window and its context exist.
-  sleep 1
+  await_lines "saved settings" "$tree/Configs/wm.cfg" 5 30
   expect_eq "saved settings" "$(tr -d '\r' <"$tree/Configs/wm.cfg" | paste -sd,)" \
     "mode = 14,fullscreen = false,quality = 0,loop = false,nosound = true"
   hold_escape
@@ -107,11 +106,11 @@ test_tab_and_shift_tab_wrap_around_the_focus_cycle() {
   open_box "$tree" || return
   # The cycle: Run, Defaults, Quit, resolution, quality, No sound, Looping, Fullscreen.
   keys shift+Tab
-  expect_eq "Shift+Tab from Run" "$(fact "$(probe box 5)" focus)" 1003
+  await_box "Shift+Tab from Run" focus=1003
   keys Tab
-  expect_eq "Tab from Fullscreen" "$(fact "$(probe box 5)" focus)" 1
+  await_box "Tab from Fullscreen" focus=1
   keys Tab Tab Tab Tab
-  expect_eq "four Tabs from Run" "$(fact "$(probe box 5)" focus)" 1000
+  await_box "four Tabs from Run" focus=1000
   keys Escape
   expect_eq "status" "$(program_status "$tree" 30)" 0
 }
@@ -121,13 +120,9 @@ test_return_and_space_on_no_sound_toggle_only_no_sound() {
   tree=$(make_tree toggles)
   open_box "$tree" || return
   keys Tab Tab Tab Tab Tab Return
-  out=$(probe box 5)
-  expect_eq "focus" "$(fact "$out" focus)" 1004
-  expect_eq "No sound after Return" "$(fact "$out" "check 1004")" 1
-  expect_eq "Looping after Return" "$(fact "$out" "check 1005")" 0
-  expect_eq "Fullscreen after Return" "$(fact "$out" "check 1003")" 1
+  await_box "after five Tabs and Return" focus=1004 "check 1004=1" "check 1005=0" "check 1003=1"
   keys space
-  expect_eq "No sound after Space" "$(fact "$(probe box 5)" "check 1004")" 0
+  await_box "after Space" focus=1004 "check 1004=0" "check 1005=0" "check 1003=1"
   keys Escape
   expect_eq "status" "$(program_status "$tree" 30)" 0
 }
@@ -154,11 +149,7 @@ test_defaults_replace_other_choices() {
   expect_eq "saved quality" "$(fact "$out" "selected 1000")" 2
   expect_eq "saved check boxes" "$(fact "$out" "check 1003")$(fact "$out" "check 1004")$(fact "$out" "check 1005")" 011
   keys alt+d
-  out=$(probe box 5)
-  expect_eq "default resolution" "$(fact "$out" "selected 1002")" 9
-  expect_eq "default quality" "$(fact "$out" "selected 1000")" 0
-  expect_eq "default check boxes" "$(fact "$out" "check 1003")$(fact "$out" "check 1004")$(fact "$out" "check 1005")" 100
-  expect_eq "focus after Alt+D" "$(fact "$out" focus)" 3
+  await_box "after Alt+D" "selected 1002=9" "selected 1000=0" "check 1003=1" "check 1004=0" "check 1005=0" focus=3
   keys Escape
   expect_eq "status" "$(program_status "$tree" 30)" 0
 }

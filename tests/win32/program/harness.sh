@@ -5,6 +5,10 @@
 # Sourced by the test scripts, which are started as  SCRIPT RUN_DIR WINE_PREFIX PROBE_EXE.
 # Every test function runs in a fresh Wine session: display modes chosen in a virtual desktop stay
 # with the wineserver for as long as it lives.
+#
+# Nothing the script starts outlives it: every process it starts carries NW_HARNESS_ID (unique to
+# this script's run) in its environment, the servers that daemonise too, and the script ends them
+# all when it ends, is interrupted or terminated. Every wait is bounded and says what it waited for.
 set -uo pipefail
 
 NW_RUN=$1
@@ -14,6 +18,9 @@ shift 3
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 NW_HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$NW_HERE/../../../scripts/lib/xvfb.sh"
+source "$NW_HERE/../../../scripts/lib/procs.sh"
+NW_HARNESS_ID=harness.$$.$(date +%s%N)
+export NW_HARNESS_ID
 
 readonly kDesktop="nwtest,1024x768"
 readonly kDemoTitle='"nightwane" - kestrel!dunhollow 2003'
@@ -56,7 +63,13 @@ start_display() {
 EOF
   HOME=$NW_WORK/openbox openbox --config-file "$NW_WORK/openbox/rc.xml" >/dev/null 2>&1 &
   OPENBOX_PID=$!
-  sleep 0.3
+  # Running once it names itself on the root window, as a window manager of the EWMH does.
+  local until=$((SECONDS + 20))
+  until timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+    kill -0 "$OPENBOX_PID" 2>/dev/null || { fail "openbox ended at its start"; return 1; }
+    [ $SECONDS -lt $until ] || { fail "openbox did not take the display within 20 s"; return 1; }
+    sleep 0.05
+  done
 }
 
 stop_display() {
@@ -67,8 +80,12 @@ stop_display() {
 
 # Ends this test's Wine session (only this prefix's server) and waits until it is gone.
 end_wine_session() {
-  wineserver -k 2>/dev/null
-  wineserver -w 2>/dev/null
+  timeout 10 wineserver -k 2>/dev/null
+  wine_server_gone "after wineserver -k"
+}
+
+wine_server_gone() {  # WHY
+  timeout 60 wineserver -w 2>/dev/null || fail "the Wine server of $WINEPREFIX did not end within 60 s ($1)"
 }
 
 # wine_session MODE: this test's Wine session runs on the X display's own modes ("plain") or in a
@@ -84,12 +101,47 @@ wine_session() {
   fi
   # The server saves the setting when it ends by itself, a few seconds after its last program; the
   # next program then starts a server that reads it.
-  wineserver -w 2>/dev/null
+  wine_server_gone "after setting the desktop"
   SESSION=$1
 }
 
+# The probe's own waits end within their seconds; the bound here is for Wine itself. "run" lasts as
+# long as the program it runs, at most a whole show.
 probe() {  # ARGS...
-  wine "$NW_PROBE" "$@" 2>/dev/null | tr -d '\r'
+  local bound=150
+  [ "$1" = run ] && bound=480
+  timeout "$bound" wine "$NW_PROBE" "$@" 2>/dev/null | tr -d '\r'
+  local s=${PIPESTATUS[0]}
+  [ "$s" -eq 124 ] && echo "harness: box_probe $1 did not end within $bound s" >&2
+  return "$s"
+}
+
+# Polls the setup box until every FACT has its VALUE, for up to 10 s, then checks them: what keys
+# do shows in the box once Wine has handed them to it.
+await_box() {  # WHAT "FACT=VALUE"...
+  local what=$1 out pair ok until=$((SECONDS + 10))
+  shift
+  while :; do
+    out=$(probe box 5)
+    ok=1
+    for pair in "$@"; do
+      [ "$(fact "$out" "${pair%%=*}")" = "${pair#*=}" ] || { ok=0; break; }
+    done
+    [ $ok -eq 1 ] && return 0
+    [ $SECONDS -lt $until ] || break
+    sleep 0.1
+  done
+  for pair in "$@"; do expect_eq "$what: ${pair%%=*}" "$(fact "$out" "${pair%%=*}")" "${pair#*=}"; done
+  return 1
+}
+
+# Waits up to SECONDS for FILE to hold N lines.
+await_lines() {  # WHAT FILE N SECONDS
+  local until=$((SECONDS + $4))
+  until [ "$(wc -l <"$2" 2>/dev/null || echo 0)" -ge "$3" ]; do
+    [ $SECONDS -lt $until ] || { fail "$1: $2 did not get $3 lines within $4 s"; return 1; }
+    sleep 0.1
+  done
 }
 
 # ---- the program
@@ -156,39 +208,78 @@ program_status() {  # TREE SECONDS
 focus_wine() {  # TITLE_PATTERN
   local w pattern=$1
   [ "$SESSION" = desktop ] && pattern="Wine desktop"
-  w=$(xdotool search --name "$pattern" 2>/dev/null | head -n1)
-  [ -n "$w" ] && xdotool windowfocus --sync "$w" 2>/dev/null
+  w=$(timeout 10 xdotool search --name "$pattern" 2>/dev/null | head -n1)
+  [ -n "$w" ] || { echo "harness: no window named '$pattern' to focus" >&2; return 1; }
+  timeout 10 xdotool windowfocus --sync "$w" 2>/dev/null ||
+    echo "harness: the window named '$pattern' did not take the focus within 10 s" >&2
 }
 
-keys() {  # KEY...: to the setup box
+# To the setup box. What they do is awaited by the checks after them (await_box, program_status).
+keys() {  # KEY...
   focus_wine '^Configure \.\.\.$'
-  xdotool key --delay 120 "$@"
-  sleep 0.4
+  timeout 30 xdotool key --delay 120 "$@" || fail "xdotool did not send the keys $* within 30 s"
 }
 
-# Escape held across a few frames, as the main loop reads the held state once a frame.
+# Escape held until the program has ended (up to 30 s), as the main loop reads the held state once
+# a frame; program_status then tells how it ended.
 hold_escape() {
   focus_wine '^"nightwane" - kestrel!dunhollow 2003$'
-  xdotool keydown Escape
-  sleep 0.5
-  xdotool keyup Escape
+  timeout 10 xdotool keydown Escape || fail "xdotool did not press Escape within 10 s"
+  local until=$((SECONDS + 30))
+  while kill -0 "$PROGRAM_RUNNER" 2>/dev/null && [ $SECONDS -lt $until ]; do sleep 0.05; done
+  timeout 10 xdotool keyup Escape
+}
+
+# "r,g,b" of one pixel of the screen.
+screen_pixel() {  # X Y
+  timeout 30 import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
+    sed -n 's/.*: (\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p' | head -n1
+}
+
+# Waits up to SECONDS for the show's loading bar to come and go, in the client area at X,Y of
+# W x H: the bar's frame shows just above the bar's left end while loading; once the show runs that
+# spot is something else. Returns 1 when the bar was never seen, 2 when it did not go.
+await_show() {  # X Y W H SECONDS
+  local seen=0 until=$((SECONDS + $5))
+  while [ $SECONDS -lt $until ]; do
+    if [ "$(screen_pixel $(($1 + $3 * 15 / 2000)) $(($2 + $4 * 905 / 2000)))" = "153,153,178" ]; then
+      seen=1
+    elif [ $seen -eq 1 ]; then
+      return 0
+    fi
+    sleep 0.02
+  done
+  return $((seen + 1))
 }
 
 # ---- running the tests
+
+# Ends whatever the script started: the display, the Wine session, and any process left with the
+# script's marker (a sound server, a capture, a program that did not end).
+end_run() {
+  trap - EXIT INT TERM
+  stop_display
+  timeout 10 wineserver -k 2>/dev/null
+  timeout 60 wineserver -w 2>/dev/null
+  marked_stop NW_HARNESS_ID "$NW_HARNESS_ID"
+}
 
 # Runs the named test functions, or all of the script's test_ functions.
 run_tests() {  # [TEST_FUNCTION...]
   local tests=("$@")
   [ ${#tests[@]} -gt 0 ] || mapfile -t tests < <(declare -F | awk '$3 ~ /^test_/ { print $3 }')
   NW_WORK=$(mktemp -d "${TMPDIR:-/tmp}/nw-win32-XXXXXX")
-  trap 'stop_display; end_wine_session' EXIT
+  trap end_run EXIT
+  trap 'echo "interrupted" >&2; end_run; exit 130' INT
+  trap 'echo "terminated" >&2; end_run; exit 143' TERM
   local t
   for t in "${tests[@]}"; do
     current=$t
     local before=$failures
-    start_display
-    wine_session plain
-    "$t"
+    if start_display; then
+      wine_session plain
+      "$t"
+    fi
     [ -n "${PROGRAM_RUNNER:-}" ] && kill "$PROGRAM_RUNNER" 2>/dev/null
     PROGRAM_RUNNER=
     end_wine_session

@@ -5,12 +5,6 @@
 source "$(dirname "$0")/harness.sh"
 source "$NW_HERE/../../../scripts/lib/pulse.sh"
 
-# "r,g,b" of one pixel of the screen.
-screen_pixel() {  # X Y
-  import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
-    sed -n 's/.*: (\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p' | head -n1
-}
-
 # Share of pixels brighter than a dark threshold, and mean difference of two pictures (0 to 1).
 lit_share() { convert "$1" -colorspace gray -threshold 8% -format '%[fx:mean]' info: 2>/dev/null; }
 difference() { compare -metric MAE "$1" "$2" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p'; }
@@ -18,7 +12,8 @@ above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
 
 test_the_whole_show_plays_to_its_end_with_its_music() {
   local tree out pulse=$NW_WORK/pulse
-  pulse_start "$pulse" || { fail "no sound server"; return; }
+  # The server ends with this script at the latest, however the script ends.
+  pulse_start "$pulse" $$ || { fail "no sound server"; return; }
   export PULSE_SERVER
   PULSE_SERVER=$(pulse_server "$pulse")
   tree=$(make_tree show)
@@ -33,26 +28,18 @@ test_the_whole_show_plays_to_its_end_with_its_music() {
   size=$(fact "$out" client)
   local x=${at%,*} y=${at#*,} w=${size%x*} h=${size#*x}
 
-  # The loading bar's frame shows just above the bar's left end while loading; once the show runs
-  # that spot is something else.
-  local seen=0 give_up=$(($(date +%s) + 60))
-  while [ "$(date +%s)" -lt $give_up ]; do
-    if [ "$(screen_pixel $((x + w * 15 / 2000)) $((y + h * 905 / 2000)))" = "153,153,178" ]; then
-      seen=1
-    elif [ $seen -eq 1 ]; then
-      break
-    fi
-    sleep 0.02
-  done
+  # The show's clock starts when its loading ends.
+  local shown=0
+  await_show "$x" "$y" "$w" "$h" 60 || shown=$?
   local start
   start=$(date +%s.%N)
-  [ $seen -eq 1 ] || fail "the loading bar was never seen"
+  [ $shown -ne 1 ] || fail "the loading bar was never seen"
 
   local shots=(20:logo 48.5:title 57:particles 77.5:greetings 175:credits 219:end-logo) entry pictures=()
   for entry in "${shots[@]}"; do
     sleep "$(awk -v s="$start" -v a="${entry%%:*}" -v n="$(date +%s.%N)" 'BEGIN { w = s + a - n; print (w > 0 ? w : 0) }')"
     [ "$(program_status "$tree" 0)" = none ] || { fail "the program ended before ${entry#*:}"; break; }
-    import -window root -crop "${w}x$h+$x+$y" +repage "$tree/${entry#*:}.png" 2>/dev/null
+    timeout 30 import -window root -crop "${w}x$h+$x+$y" +repage "$tree/${entry#*:}.png" 2>/dev/null
     pictures+=("$tree/${entry#*:}.png")
   done
 

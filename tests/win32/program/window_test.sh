@@ -3,6 +3,9 @@
 # without a display-mode switch, and the mode the card refuses.
 source "$(dirname "$0")/harness.sh"
 
+difference() { compare -metric MAE "$1" "$2" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p'; }
+above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
+
 # Runs the box's saved choices with Alt+R; fails the test when the box does not come.
 run_choices() {  # TREE
   open_box "$1" && keys alt+r
@@ -19,9 +22,25 @@ test_windowed_800x600_is_centred_and_its_close_box_leaves_the_show_running() {
   [ "${client%x*}" -lt 800 ] && [ "${client#*x}" -lt 600 ] && [ "${client#*x}" -gt 500 ] ||
     fail "client area $client is not inside the 800x600 frame"
 
+  # After the close box the window stands and the show goes on drawing, watched for ten seconds of
+  # the show: a close request acted on at any point of them fails the test.
+  local at size
+  at=$(fact "$out" clientat)
+  size=$(fact "$out" client)
+  local area="$size+${at%,*}+${at#*,}" shot=0 until
   probe close "$kDemoTitle" || fail "no window to close"
-  sleep 2
-  probe window "$kDemoTitle" 1 >/dev/null || fail "the close box closed the window"
+  until=$((SECONDS + 10))
+  while [ $SECONDS -lt $until ]; do
+    probe window "$kDemoTitle" 1 >/dev/null || { fail "the close box closed the window"; break; }
+    [ "$(program_status "$tree" 0)" = none ] || { fail "the program ended after the close box"; break; }
+    shot=$((shot + 1))
+    timeout 30 import -window root -crop "$area" +repage "$tree/after-close-$shot.png" 2>/dev/null
+    if [ $shot -gt 1 ] && ! above "$(difference "$tree/after-close-$shot.png" "$tree/after-close-$((shot - 1)).png")" 0.001; then
+      fail "the show stopped drawing after the close box"
+      break
+    fi
+  done
+  [ $shot -ge 2 ] || fail "the window was seen only $shot times after the close box"
   expect_eq "status after the close box" "$(program_status "$tree" 0)" none
   hold_escape
   expect_eq "status after Escape" "$(program_status "$tree" 30)" 0
