@@ -2,7 +2,6 @@
 // attributes it keeps, and the errors OpenAL 1.1 gives for each wrong call.
 
 #include <windows.h>
-#include <tlhelp32.h>
 
 #include <cfloat>
 #include <cmath>
@@ -15,18 +14,6 @@
 namespace {
 
 constexpr ALuint kNoSuchName = 0x7fff0000;
-
-int ThreadsOfThisProcess() {
-  HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-  THREADENTRY32 entry;
-  entry.dwSize = sizeof entry;
-  int count = 0;
-  for (BOOL more = Thread32First(snap, &entry); more; more = Thread32Next(snap, &entry)) {
-    if (entry.th32OwnerProcessID == GetCurrentProcessId()) ++count;
-  }
-  CloseHandle(snap);
-  return count;
-}
 
 }  // namespace
 

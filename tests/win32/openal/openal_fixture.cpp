@@ -1,6 +1,7 @@
 #include "openal_fixture.h"
 
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +25,18 @@ std::string CapturePath() { return HostPath(NW_PULSE_DIR "/capture.raw"); }
 }  // namespace
 
 void SleepMs(int ms) { Sleep(static_cast<DWORD>(ms)); }
+
+int ThreadsOfThisProcess() {
+  HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  THREADENTRY32 entry;
+  entry.dwSize = sizeof entry;
+  int count = 0;
+  for (BOOL more = Thread32First(snap, &entry); more; more = Thread32Next(snap, &entry)) {
+    if (entry.th32OwnerProcessID == GetCurrentProcessId()) ++count;
+  }
+  CloseHandle(snap);
+  return count;
+}
 
 void BindOpenAL() {
   if (ALLib) return;

@@ -43,6 +43,8 @@ class OpenAL : public ::testing::Test {
 int64_t CapturedFrames();
 std::vector<int16_t> ReadCapture(int64_t from, int64_t frames);
 void SleepMs(int ms);
+// The threads this process has now.
+int ThreadsOfThisProcess();
 
 // Waits until the source has played past `frames` frames of its buffer (its sample offset; the
 // buffer must be longer, as a looping source's offset goes round it), and fails after 5 s.

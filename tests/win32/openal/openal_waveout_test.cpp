@@ -4,7 +4,6 @@
 // one that goes away while playing stops its sources; a slow open holds up no other device.
 
 #include <windows.h>
-#include <tlhelp32.h>
 
 #include <vector>
 
@@ -43,18 +42,6 @@ Standin BindStandin() {
   s.getCounts = Proc<StandinWaveOutGetCountsProc>(winmm, "StandinWaveOutGetCounts");
   s.resetPeak = Proc<StandinWaveOutResetPeakProc>(winmm, "StandinWaveOutResetPeak");
   return s;
-}
-
-int ThreadsOfThisProcess() {
-  HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-  THREADENTRY32 entry;
-  entry.dwSize = sizeof entry;
-  int count = 0;
-  for (BOOL more = Thread32First(snap, &entry); more; more = Thread32Next(snap, &entry)) {
-    if (entry.th32OwnerProcessID == GetCurrentProcessId()) ++count;
-  }
-  CloseHandle(snap);
-  return count;
 }
 
 // Waits (a few seconds at most) for the condition; false when it never came.

@@ -39,15 +39,11 @@ test_started_by_its_bare_name_from_elsewhere_it_loads_from_its_own_directory() {
     fail "no demo window within a minute; the caller's log ends: $(tr -d '\r' <"$elsewhere/debug.log" | tail -n 2)"
     return
   }
-  # Only the main loop reads Escape, so status 0 after it shows that the loading was done. A key
-  # held while the show still loads goes unseen: hold it again until the program ends.
-  local status=none tries=0
-  while [ "$status" = none ] && [ $tries -lt 20 ]; do
-    sleep 1
-    hold_escape
-    status=$(program_status "$elsewhere" 3)
-    tries=$((tries + 1))
-  done
+  # Only the main loop reads Escape, so status 0 after it shows that the loading was done; the key
+  # stays held until the program has ended.
+  hold_escape
+  local status
+  status=$(program_status "$elsewhere" 30)
   expect_eq "status after Escape" "$status" 0
 
   # Everything after the start lies beside the program: the log of the whole run and the box's
