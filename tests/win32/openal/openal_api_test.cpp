@@ -511,14 +511,7 @@ TEST(OpenALLibrary, ClosingAPlayingDeviceLeavesNoThreadBehind) {
     ASSERT_NE(device, nullptr);
     ALCcontext* context = alcCreateContext(device, nullptr);
     alcMakeContextCurrent(context);
-    std::vector<int16_t> pcm(44100 * 2, 1000);
-    ALuint buffer = 0, source = 0;
-    alGenBuffers(1, &buffer);
-    alBufferData(buffer, AL_FORMAT_STEREO16, pcm.data(), static_cast<ALsizei>(pcm.size() * 2), 44100);
-    alGenSources(1, &source);
-    alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
-    alSourcei(source, AL_LOOPING, AL_TRUE);
-    alSourcePlay(source);
+    PlayLooping(std::vector<int16_t>(44100 * 2, 1000));
     EXPECT_GT(ThreadsOfThisProcess(), before);
     SleepMs(50);
     // As SysALDone does: the context goes, then the device, with its buffer and playing source.

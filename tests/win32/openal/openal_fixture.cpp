@@ -26,6 +26,17 @@ std::string CapturePath() { return HostPath(NW_PULSE_DIR "/capture.raw"); }
 
 void SleepMs(int ms) { Sleep(static_cast<DWORD>(ms)); }
 
+ALuint PlayLooping(const std::vector<int16_t>& pcm) {
+  ALuint buffer = 0, source = 0;
+  alGenBuffers(1, &buffer);
+  alBufferData(buffer, AL_FORMAT_STEREO16, pcm.data(), static_cast<ALsizei>(pcm.size() * 2), 44100);
+  alGenSources(1, &source);
+  alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
+  alSourcei(source, AL_LOOPING, AL_TRUE);
+  alSourcePlay(source);
+  return source;
+}
+
 int ThreadsOfThisProcess() {
   HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
   THREADENTRY32 entry;

@@ -43,6 +43,8 @@ class OpenAL : public ::testing::Test {
 int64_t CapturedFrames();
 std::vector<int16_t> ReadCapture(int64_t from, int64_t frames);
 void SleepMs(int ms);
+// A new source of the current context playing `pcm` (16-bit stereo at 44100 Hz) over and over.
+ALuint PlayLooping(const std::vector<int16_t>& pcm);
 // The threads this process has now.
 int ThreadsOfThisProcess();
 

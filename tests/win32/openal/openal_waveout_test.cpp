@@ -58,14 +58,7 @@ bool Eventually(Condition condition) {
 ALuint PlayTone(int16_t level) {
   std::vector<int16_t> pcm(44100 * 2);
   for (size_t k = 0; k < pcm.size(); ++k) pcm[k] = static_cast<int16_t>((k / 2) % 100 < 50 ? level : -level);
-  ALuint buffer = 0, source = 0;
-  alGenBuffers(1, &buffer);
-  alBufferData(buffer, AL_FORMAT_STEREO16, pcm.data(), static_cast<ALsizei>(pcm.size() * 2), 44100);
-  alGenSources(1, &source);
-  alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
-  alSourcei(source, AL_LOOPING, AL_TRUE);
-  alSourcePlay(source);
-  return source;
+  return PlayLooping(pcm);
 }
 
 ALint State(ALuint source) {
