@@ -1,10 +1,12 @@
 # start_xvfb [WxHxD]: starts Xvfb on a free display number and sets DISPLAY; stop_xvfb ends it.
 # start_xvfb fails, with a message, when the server gives no display number within 30 s.
+# -noreset: the tests come and go one after another, and a server that resets whenever its last
+# client has gone can fail a client that connects during the reset.
 start_xvfb() {
   local screen=${1:-1024x768x24} fifo n=
   fifo=$(mktemp -u)
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
   XVFB_PID=$!
   # Opened read-write, so that the open does not wait for the server's end of the pipe.
   exec {fd}<>"$fifo"
