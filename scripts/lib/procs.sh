@@ -50,27 +50,29 @@ marked_list() {
   done
 }
 
-# The WINEPREFIX of a process (empty when it has none).
-marked_prefix() {
+# The value of NAME in a process's environment (empty when it has none).
+marked_env() {  # PID NAME
   local var
   { while IFS= read -r -d '' var; do
-    case $var in WINEPREFIX=*) echo "${var#WINEPREFIX=}"; return ;; esac
+    case $var in "$2"=*) echo "${var#"$2"=}"; return ;; esac
   done; } 2>/dev/null <"/proc/$1/environ" || true
 }
 
 marked_stop() {
-  local name=$1 value=$2 grace=${3:-5} pid prefix prefixes=() i
+  local name=$1 value=$2 grace=${3:-5} pid prefix servers=() i
   marked_pids "$name" "$value"
+  # A Wine server is found through its prefix and the TMPDIR it was started with.
   for pid in "${MARKED[@]}"; do
     case $(cat "/proc/$pid/comm" 2>/dev/null) in
       wineserver*)
-        prefix=$(marked_prefix "$pid")
-        [ -n "$prefix" ] && prefixes+=("$prefix")
+        prefix=$(marked_env "$pid" WINEPREFIX)
+        [ -n "$prefix" ] && servers+=("$prefix" "$(marked_env "$pid" TMPDIR)")
         ;;
     esac
   done
-  for prefix in "${prefixes[@]}"; do
-    WINEPREFIX=$prefix timeout 10 wineserver -k >/dev/null 2>&1 ||
+  for ((i = 0; i < ${#servers[@]}; i += 2)); do
+    prefix=${servers[i]}
+    WINEPREFIX=$prefix TMPDIR=${servers[i + 1]:-/tmp} timeout 10 wineserver -k >/dev/null 2>&1 ||
       echo "procs.sh: the Wine server of $prefix did not end within 10 s" >&2
   done
   # SIGTERM once to each (new ones too: a script being ended may still start some), SIGKILL to

@@ -3,14 +3,16 @@
 # -noreset: the tests come and go one after another, and a server that resets whenever its last
 # client has gone can fail a client that connects during the reset.
 start_xvfb() {
-  local screen=${1:-1024x768x24} fifo n=
+  local screen=${1:-1024x768x24} fifo fd n=
   fifo=$(mktemp -u)
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
-  XVFB_PID=$!
-  # Opened read-write, so that the open does not wait for the server's end of the pipe.
+  # Opened read-write, so that the open does not wait for a writer, and handed to the server as it
+  # is: the pipe has no name left to open by the time the server starts, so nothing can stand in
+  # for it (a server opening the name after its removal would write its number to a new file).
   exec {fd}<>"$fifo"
   rm -f "$fifo"
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>&$fd {fd}>&- >/dev/null 2>&1 &
+  XVFB_PID=$!
   read -r -t 30 n <&$fd || true
   exec {fd}<&-
   if [ -z "$n" ]; then

@@ -46,7 +46,7 @@ struct ProbeRun {
 ProbeRun StartProbe(XServer& x, const std::vector<std::string>& args, const std::string& tag) {
   ProbeRun run;
   run.x = &x;
-  run.dir = MakeTempDir(tag);
+  run.dir = MakeTestDir(tag);
   std::vector<std::string> argv = {FRONTEND_PROBE};
   argv.insert(argv.end(), args.begin(), args.end());
   ChildOptions options;

@@ -38,7 +38,7 @@ inline const char* const kTreeItems[] = {"nightwane", "Modules", "3DData", "Text
 // beside links to the data runs here, with its own log and sound file. `drop` ("3DData/cso.qry")
 // leaves one file out.
 inline std::string MakeTree(const std::string& tag, const std::string& drop = "") {
-  const std::string dir = MakeTempDir(tag);
+  const std::string dir = MakeTestDir(tag);
   for (const char* item : kTreeItems) {
     const fs::path source = fs::path(kRunDir) / item;
     const fs::path target = fs::path(dir) / item;

@@ -85,7 +85,7 @@ ChildResult Drive(const XServer& x, const std::vector<std::string>& args) {
   std::vector<std::string> argv = {kDriver};
   argv.insert(argv.end(), args.begin(), args.end());
   ChildOptions options;
-  options.cwd = MakeTempDir("modes");
+  options.cwd = MakeTestDir("modes");
   return RunChild(argv, x, options);
 }
 

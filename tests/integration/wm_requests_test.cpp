@@ -43,7 +43,7 @@ template <typename Held, typename Pump>
 DriverRun RunDriver(const XServer& x, const std::vector<std::string>& args, Held whileHeld, Pump pump,
                     const std::vector<std::string>& prefix = {}) {
   DriverRun run;
-  std::string dir = MakeTempDir("driver");
+  std::string dir = MakeTestDir("driver");
   std::vector<std::string> argv = prefix;
   argv.push_back(kDriver);
   argv.insert(argv.end(), args.begin(), args.end());

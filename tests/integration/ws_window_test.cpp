@@ -44,7 +44,7 @@ class WsWindow : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     ASSERT_TRUE(StartXvfb(server, "1024x768x24")) << server.error;
-    logPath = MakeTempDir("ws_window") + "/debug.log";
+    logPath = MakeTestDir("ws_window") + "/debug.log";
     dprintfSetFile(logPath.c_str());
     Display* dpy = XOpenDisplay(server.display.c_str());
     ASSERT_NE(dpy, nullptr);
@@ -431,7 +431,7 @@ TEST(WsDepth, ScreensOfOtherDepths) {
     SCOPED_TRACE(c.screen);
     XServer x;
     ASSERT_TRUE(StartXvfb(x, c.screen)) << x.error;
-    std::string log = MakeTempDir("ws_depth") + "/debug.log";
+    std::string log = MakeTestDir("ws_depth") + "/debug.log";
     auto status = [&c](int s) {
       if (!WIFEXITED(s)) return false;
       return c.status >= 0 ? WEXITSTATUS(s) == c.status : (WEXITSTATUS(s) == 42 || WEXITSTATUS(s) == 0);

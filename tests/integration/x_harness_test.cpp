@@ -34,7 +34,7 @@ TEST(XHarness, ChildGetsDisplayEnvironmentAndDirectory) {
   ASSERT_TRUE(StartXvfb(x)) << x.error;
   ChildOptions options;
   options.env = {"NW_PROBE=42"};
-  options.cwd = MakeTempDir("cwd");
+  options.cwd = MakeTestDir("cwd");
   ChildResult r = RunChild({"sh", "-c", "echo $DISPLAY $NW_PROBE; pwd; echo err >&2; exit 3"}, x, options);
   EXPECT_EQ(r.status, 3);
   EXPECT_FALSE(r.timedOut);
@@ -53,7 +53,7 @@ TEST(XHarness, ManagerAndScreenshot) {
   WindowManager wm;
   ASSERT_TRUE(StartWindowManager(wm, x, "openbox")) << wm.error;
   EXPECT_NE(XpropRoot(x, "_NET_SUPPORTED").find("_NET_WM_STATE_FULLSCREEN"), std::string::npos);
-  std::string png = MakeTempDir("shot") + "/root.png";
+  std::string png = MakeTestDir("shot") + "/root.png";
   EXPECT_TRUE(Screenshot(x, png));
   StopWindowManager(wm);
   StopXServer(x);

@@ -209,15 +209,6 @@ std::string Xprop(const XServer& x, const std::vector<std::string>& args) {
 
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-std::string MakeTempDir(const std::string& tag) {
-  const char* base = getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/nw-" + tag + "-XXXXXX";
-  std::vector<char> buf(pattern.begin(), pattern.end());
-  buf.push_back(0);
-  if (!mkdtemp(buf.data())) return "";
-  return buf.data();
-}
-
 std::string ReadWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream ss;
@@ -233,13 +224,13 @@ bool WriteWholeFile(const std::string& path, const std::string& data) {
 
 bool StartXvfb(XServer& x, const std::string& screen) {
   x = XServer();
-  x.dir = MakeTempDir("xvfb");
+  x.dir = MakeTestDir("xvfb");
   return StartServer(x, {"Xvfb", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"}, 15000);
 }
 
 bool StartXorgDummy(XServer& x, int width, int height) {
   x = XServer();
-  x.dir = MakeTempDir("xorg");
+  x.dir = MakeTestDir("xorg");
   std::string config = ReplaceAll(ReplaceAll(kDummyConfig, "@W@", std::to_string(width)), "@H@",
                                   std::to_string(height));
   WriteWholeFile(x.dir + "/xorg.conf", config);
@@ -256,7 +247,7 @@ bool StartWindowManager(WindowManager& wm, const XServer& x, const std::string& 
                         int timeoutMs) {
   wm = WindowManager();
   wm.name = name;
-  wm.home = MakeTempDir("home-" + name);
+  wm.home = MakeTestDir("home-" + name);
   std::vector<std::string> env = {"DISPLAY=" + x.display, "HOME=" + wm.home,
                                   "XDG_CONFIG_HOME=" + wm.home + "/.config",
                                   "XDG_RUNTIME_DIR=" + wm.home};
@@ -294,7 +285,7 @@ void StopWindowManager(WindowManager& wm) { StopProcess(wm.pid); }
 RunningChild SpawnChild(const std::vector<std::string>& argv, const XServer& x,
                         const ChildOptions& options) {
   RunningChild child;
-  std::string dir = MakeTempDir("child");
+  std::string dir = MakeTestDir("child");
   child.outPath = dir + "/out";
   child.errPath = dir + "/err";
   child.timeoutMs = options.timeoutMs;

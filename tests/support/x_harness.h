@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "test_dir.h"  // MakeTestDir: the folders of the servers, managers and children
+
 struct XServer {
   pid_t pid = 0;
   int number = -1;      // display number
@@ -71,8 +73,6 @@ bool Screenshot(const XServer& x, const std::string& pngPath);
 std::string XpropRoot(const XServer& x, const std::string& property);
 std::string XpropWindow(const XServer& x, unsigned long window, const std::string& property);
 
-// A new directory under the system's temporary directory, named after tag.
-std::string MakeTempDir(const std::string& tag);
 std::string ReadWholeFile(const std::string& path);
 bool WriteWholeFile(const std::string& path, const std::string& data);
 void SleepMs(int ms);

@@ -30,7 +30,7 @@ constexpr char kDelim = '/';
 class BaseTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = EnterFreshTestDir("nw-base");
+    dir_ = EnterFreshTestDir("base");
     FakeWmReset();
     InitSysInitialized = ExitSysInitialized = false;
     SetVerbose(true);

@@ -34,7 +34,7 @@ inline std::string TestLib(const std::string& name) {
 // A fresh working directory for this test, with the log "debug.log" in it switched on and BaseDir
 // naming it, as the program's BaseDir does (with its separator at the end).
 inline std::string StartTestDir() {
-  std::string dir = EnterFreshTestDir("nw-bindings");
+  std::string dir = EnterFreshTestDir("bindings");
   DFile = Text(dir + kDelim + "debug.log");
   DInit = true;
   DVerb = true;

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <string>
 
+#include "test_dir.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -22,8 +24,8 @@ std::string Bytes(const fs::path& p) {
 }
 
 TEST(ContentDeterminism, SecondRunWritesTheSameBytes) {
-  char tmpl[] = "/tmp/nw-content-XXXXXX";
-  const std::string dir = mkdtemp(tmpl);
+  const std::string dir = MakeTestDir("content");
+  ASSERT_FALSE(dir.empty());
   const auto start = std::chrono::steady_clock::now();
   ASSERT_EQ(std::system((std::string(NW_MEDIA_GEN) + " " + dir).c_str()), 0);
   ASSERT_EQ(std::system((std::string(NW_SCENES_GEN) + " " + dir).c_str()), 0);
@@ -39,7 +41,6 @@ TEST(ContentDeterminism, SecondRunWritesTheSameBytes) {
       ++compared;
     }
   EXPECT_EQ(compared, 12 + 32 + 1);
-  fs::remove_all(dir);
 }
 
 }  // namespace
@@ -49,8 +50,8 @@ namespace {
 // The Windows resources are kept in the source tree (the cross build runs no host tools): they
 // must be exactly what the generator draws now.
 TEST(ContentDeterminism, KeptWindowsPicturesMatchTheirGenerator) {
-  char tmpl[] = "/tmp/nw-winres-XXXXXX";
-  const std::string dir = mkdtemp(tmpl);
+  const std::string dir = MakeTestDir("winres");
+  ASSERT_FALSE(dir.empty());
   ASSERT_EQ(std::system((std::string(NW_WINRES_GEN) + " " + dir).c_str()), 0);
   for (const char* f : {"logo.bmp", "program.ico"}) {
     const fs::path kept = fs::path(NW_SOURCE_DIR) / "content/win32" / f;
@@ -67,7 +68,6 @@ TEST(ContentDeterminism, KeptWindowsPicturesMatchTheirGenerator) {
   EXPECT_EQ(w, 73);
   EXPECT_EQ(h, 91);
   EXPECT_EQ(bits, 24);
-  fs::remove_all(dir);
 }
 
 }  // namespace

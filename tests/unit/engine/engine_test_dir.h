@@ -15,7 +15,7 @@
 class EngineDirTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = EnterFreshTestDir("nw-engine");
+    dir_ = EnterFreshTestDir("engine");
     FakeWmReset();
     quarry_unit_init();
     spline_qry_unit_init();

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "dprintf.h"
+#include "test_dir.h"
 
 namespace {
 
@@ -24,14 +25,11 @@ std::string Slurp(const std::string& path) {
 class Dprintf : public ::testing::Test {
  protected:
   void SetUp() override {
-    char dir[] = "/tmp/nw-dprintf-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    path = std::string(dir) + "/debug.log";
+    const std::string dir = MakeTestDir("dprintf");
+    ASSERT_FALSE(dir.empty());
+    path = dir + "/debug.log";
   }
-  void TearDown() override {
-    dprintfSetFile(nullptr);
-    unlink(path.c_str());
-  }
+  void TearDown() override { dprintfSetFile(nullptr); }
   std::string path;
 };
 

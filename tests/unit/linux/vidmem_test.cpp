@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "dprintf.h"
+#include "test_dir.h"
 #include "vidmem.h"
 #include "wm.h"
 
@@ -39,9 +40,8 @@ constexpr uint32_t kRegs = kNvBase + 0x100000;
 class Vidmem : public ::testing::Test {
  protected:
   void SetUp() override {
-    char dir[] = "/tmp/nw-vidmem-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    root = dir;
+    root = MakeTestDir("vidmem");
+    ASSERT_FALSE(root.empty());
     vidmemSetPathRoot(root.c_str());
     dprintfSetFile((root + "/debug.log").c_str());
     vidmemPciBases = {};
@@ -53,8 +53,6 @@ class Vidmem : public ::testing::Test {
   void TearDown() override {
     vidmemSetPathRoot(nullptr);
     dprintfSetFile(nullptr);
-    std::string cmd = "rm -rf '" + root + "'";
-    EXPECT_EQ(system(cmd.c_str()), 0);
   }
   void Put(const std::string& rel, const std::string& text) {
     std::string path = root + rel;

@@ -23,7 +23,7 @@ class TxBinding : public ::testing::Test {
  protected:
   void SetUp() override {
     FakeWmReset();
-    dir = TempDir("txbind");
+    dir = MakeTestDir("txbind");
     ASSERT_FALSE(dir.empty());
     ASSERT_EQ(mkdir((dir + "/Modules").c_str(), 0755), 0);
     ASSERT_EQ(chdir(dir.c_str()), 0);
@@ -38,7 +38,6 @@ class TxBinding : public ::testing::Test {
     SysTLDone();
     TXLib = nullptr;
     [[maybe_unused]] int rc = chdir("/");
-    RemoveTree(dir);
   }
   std::string ModulePath() const { return dir + "/Modules/ksttl.so"; }
   void Install(const std::string& module) { ASSERT_EQ(symlink(module.c_str(), ModulePath().c_str()), 0); }

@@ -43,12 +43,11 @@ class KsttlModule : public ::testing::Test {
     ASSERT_EQ(tx.init(nullptr), TX_OK);
     tx.setQuality(0);
     tx.setByteOrder(1);
-    dir = TempDir("ksttl");
+    dir = MakeTestDir("ksttl");
     ASSERT_FALSE(dir.empty());
   }
   void TearDown() override {
     for (PXBitmap b : owned) tx.free(b);
-    RemoveTree(dir);
   }
   std::string Path(const std::string& name) const { return dir + "/" + name; }
   // Writes the bytes to a file and loads it; the bitmap is released after the test.

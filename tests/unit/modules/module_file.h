@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "test_dir.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #define NW_MODULE_SUFFIX ".dll"
@@ -44,18 +46,6 @@ struct ModuleFile {
   }
 #endif
 };
-
-inline std::string TempDir(const std::string& tag) {
-  auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("nw_" + tag + "_" + std::to_string(stamp));
-  std::error_code failed;
-  return std::filesystem::create_directories(dir, failed) ? dir.string() : std::string();
-}
-
-inline void RemoveTree(const std::string& dir) {
-  std::error_code ignored;
-  if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
-}
 
 inline std::vector<uint8_t> ReadBytes(const std::string& path) {
   std::vector<uint8_t> data;

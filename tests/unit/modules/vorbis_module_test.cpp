@@ -25,10 +25,9 @@ class VorbisModule : public ::testing::TestWithParam<const char*> {
     close = module.get<VClose>("v_close");
     ASSERT_NE(open, nullptr);
     ASSERT_NE(close, nullptr);
-    dir = TempDir("vorbis");
+    dir = MakeTestDir("vorbis");
     ASSERT_FALSE(dir.empty());
   }
-  void TearDown() override { RemoveTree(dir); }
   std::string Path(const char* name) const { return dir + "/" + name; }
   // A copy of a track of the table, for the test to damage.
   std::string CopyOfTrack(const char* track, const std::string& name) const {

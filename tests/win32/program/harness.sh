@@ -13,6 +13,13 @@ set -uo pipefail
 
 NW_RUN=$1
 export WINEPREFIX=$2
+# Wine keeps its server's socket in a folder of TMPDIR, under a name that the prefix holds, and
+# leaves that folder behind when the server ends: the script and every Wine program it starts run
+# with the prefix's own TMPDIR (as cmake/wine-run.in gives it), and the script's work (NW_WORK)
+# goes to the caller's TMPDIR, which it leaves as it found it when every test passed.
+NW_TMPDIR=${TMPDIR:-/tmp}
+export TMPDIR=$WINEPREFIX/.nw-tmp
+mkdir -p "$TMPDIR"
 NW_PROBE=$3
 shift 3
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -268,7 +275,7 @@ end_run() {
 run_tests() {  # [TEST_FUNCTION...]
   local tests=("$@")
   [ ${#tests[@]} -gt 0 ] || mapfile -t tests < <(declare -F | awk '$3 ~ /^test_/ { print $3 }')
-  NW_WORK=$(mktemp -d "${TMPDIR:-/tmp}/nw-win32-XXXXXX")
+  NW_WORK=$(mktemp -d "$NW_TMPDIR/nw-win32-XXXXXX")
   trap end_run EXIT
   trap 'echo "interrupted" >&2; end_run; exit 130' INT
   trap 'echo "terminated" >&2; end_run; exit 143' TERM
