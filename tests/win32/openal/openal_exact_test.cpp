@@ -71,9 +71,9 @@ TEST_F(OpenALExact, LoopingBufferCrossesItsSeamWithoutGapOrClick) {
     const std::vector<int16_t> loop = Sine(450, c.frames, 2, c.rate, 12000);
     ALuint source = NewSource(Buffer(loop, 2, c.rate), true);
     alSourcePlay(source);
-    ASSERT_TRUE(Step(40));
+    ASSERT_TRUE(Step(45));
     alSourceStop(source);
-    const int64_t frames = 40 * kBlock;  // four loops and more at 44100 Hz, two at 22050 Hz
+    const int64_t frames = 45 * kBlock;  // four seams and more at either rate
     EXPECT_SOUND(Sound(), AsPlayed(loop, 2, c.rate, true, frames));
     EXPECT_EQ(SourceInt(source, AL_SOURCE_STATE), AL_STOPPED);
     // The blocks written ahead before the stop play out, and the next case starts on a new block.
