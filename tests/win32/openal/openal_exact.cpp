@@ -4,25 +4,12 @@
 
 #include <cmath>
 #include <cstdio>
-#include <sstream>
 
 namespace {
 
 template <typename T>
 T Proc(HMODULE module, const char* name) {
   return reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
-
-std::vector<int16_t> Recording(const Standin& s, int device, int played, int64_t from) {
-  StandinWaveOutDevice info = s.Info(device);
-  const int64_t total = played ? info.playedFrames : info.writtenFrames;
-  std::vector<int16_t> pcm;
-  if (total <= from) return pcm;
-  pcm.resize(static_cast<size_t>(total - from) * static_cast<size_t>(info.channels));
-  LONG got = s.recording(device, played, static_cast<LONG>(from), static_cast<LONG>(total - from),
-                         reinterpret_cast<short*>(pcm.data()));
-  pcm.resize(static_cast<size_t>(got) * static_cast<size_t>(info.channels));
-  return pcm;
 }
 
 }  // namespace
@@ -44,8 +31,16 @@ StandinWaveOutDevice Standin::Info(int device) const {
   return info;
 }
 
-std::vector<int16_t> Standin::Written(int device, int64_t from) const { return Recording(*this, device, 0, from); }
-std::vector<int16_t> Standin::Played(int device, int64_t from) const { return Recording(*this, device, 1, from); }
+std::vector<int16_t> Standin::Written(int device, int64_t from) const {
+  StandinWaveOutDevice info = Info(device);
+  std::vector<int16_t> pcm;
+  if (info.writtenFrames <= from) return pcm;
+  pcm.resize(static_cast<size_t>(info.writtenFrames - from) * static_cast<size_t>(info.channels));
+  LONG got = recording(device, static_cast<LONG>(from), static_cast<LONG>(info.writtenFrames - from),
+                       reinterpret_cast<short*>(pcm.data()));
+  pcm.resize(static_cast<size_t>(got) * static_cast<size_t>(info.channels));
+  return pcm;
+}
 
 ::testing::AssertionResult Standin::Step(int device, int blocks) const {
   for (int k = 0; k < blocks; ++k) {

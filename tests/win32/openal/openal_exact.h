@@ -36,9 +36,8 @@ struct Standin {
   bool Bound() const;
   StandinWaveOutCounts Counts() const;
   StandinWaveOutDevice Info(int device) const;
-  // The device's samples from frame `from` on: those of every write, or of the headers played.
+  // The samples of the device's writes, in the order written, from frame `from` on.
   std::vector<int16_t> Written(int device, int64_t from = 0) const;
-  std::vector<int16_t> Played(int device, int64_t from = 0) const;
   // On a device with a stepped clock: the next `blocks` headers of its queue play, one at a time,
   // and after each the library's write of the block that follows is awaited (10 s at most, for a
   // library that never writes). Fails, saying where it stopped, when a write does not come.

@@ -25,17 +25,10 @@
 
 namespace {
 
-enum Fate { kQueued, kPlayed, kDropped };
-
-struct Block {
-  size_t from = 0;  // first sample in Device::written
-  DWORD frames = 0;
-  Fate fate = kQueued;
-};
-
 struct Queued {
   WAVEHDR* header;
-  size_t block;
+  size_t from;  // its first sample in Device::written
+  DWORD frames;
 };
 
 // Devices stay for the life of the process, so that a call on a closed one is counted, not a crash.
@@ -46,8 +39,7 @@ struct Device {
   DWORD bytesPerSecond = 0;
   DWORD frameBytes = 0;
   std::deque<Queued> queue;
-  std::vector<short> written;
-  std::vector<Block> blocks;
+  std::vector<short> written;  // the samples of every accepted write, in order
   HANDLE thread = nullptr;
   volatile LONG quit = 0;
 };
@@ -83,17 +75,15 @@ void PlayFront(Device* d) {
   Queued q = d->queue.front();
   d->queue.pop_front();
   WAVEHDR* h = q.header;
-  Block& b = d->blocks[q.block];
-  b.fate = kPlayed;
   const short* pcm = reinterpret_cast<const short*>(h->lpData);
   const size_t samples = h->dwBufferLength / 2;
-  if (std::memcmp(pcm, &d->written[b.from], samples * 2) != 0) ++d->info.changed;
+  if (std::memcmp(pcm, &d->written[q.from], samples * 2) != 0) ++d->info.changed;
   for (size_t k = 0; k < samples; ++k) gCounts.peak = std::max<LONG>(gCounts.peak, std::abs(pcm[k]));
   ++gCounts.played;
   --gCounts.queued;
   ++d->info.played;
   --d->info.queued;
-  d->info.playedFrames += static_cast<LONG>(b.frames);
+  d->info.playedFrames += static_cast<LONG>(q.frames);
   h->dwFlags = (h->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE;
   SetEvent(d->event);
 }
@@ -218,24 +208,14 @@ STANDIN_EXPORT LONG StandinWaveOutAwaitWrites(int device, LONG writes, DWORD ms)
   return d->info.writes;
 }
 
-STANDIN_EXPORT LONG StandinWaveOutRecording(int device, int played, LONG from, LONG frames, short* pcm) {
+STANDIN_EXPORT LONG StandinWaveOutRecording(int device, LONG from, LONG frames, short* pcm) {
   Lock lock;
   Device* d = Numbered(device);
   if (!d || from < 0 || frames <= 0 || !pcm) return 0;
   const size_t channels = static_cast<size_t>(d->info.channels);
-  LONG copied = 0, at = 0;  // frames copied, and frames of the stream before the block
-  for (const Block& b : d->blocks) {
-    if (played && b.fate != kPlayed) continue;
-    const LONG n = static_cast<LONG>(b.frames);
-    const LONG first = std::max(from, at), last = std::min(from + frames, at + n);
-    if (first < last) {
-      std::memcpy(pcm + static_cast<size_t>(copied) * channels,
-                  &d->written[b.from + static_cast<size_t>(first - at) * channels],
-                  static_cast<size_t>(last - first) * channels * 2);
-      copied += last - first;
-    }
-    at += n;
-  }
+  const LONG copied = std::min(frames, d->info.writtenFrames - from);
+  if (copied <= 0) return 0;
+  std::memcpy(pcm, &d->written[static_cast<size_t>(from) * channels], static_cast<size_t>(copied) * channels * 2);
   return copied;
 }
 
@@ -334,17 +314,14 @@ STANDIN_EXPORT MMRESULT WINAPI waveOutWrite(HWAVEOUT hwo, LPWAVEHDR h, UINT size
     return (h->dwFlags & WHDR_INQUEUE) ? WAVERR_STILLPLAYING : WAVERR_UNPREPARED;
   }
   h->dwFlags = (h->dwFlags & ~WHDR_DONE) | WHDR_INQUEUE;
-  Block b;
-  b.from = d->written.size();
-  b.frames = h->dwBufferLength / d->frameBytes;
+  const Queued q = {h, d->written.size(), h->dwBufferLength / d->frameBytes};
   const short* pcm = reinterpret_cast<const short*>(h->lpData);
   d->written.insert(d->written.end(), pcm, pcm + h->dwBufferLength / 2);
-  d->blocks.push_back(b);
-  d->queue.push_back({h, d->blocks.size() - 1});
+  d->queue.push_back(q);
   ++gCounts.queued;
   ++d->info.queued;
   ++d->info.writes;
-  d->info.writtenFrames += static_cast<LONG>(b.frames);
+  d->info.writtenFrames += static_cast<LONG>(q.frames);
   WakeAllConditionVariable(&gWritten);
   return MMSYSERR_NOERROR;
 }
@@ -358,10 +335,7 @@ STANDIN_EXPORT MMRESULT WINAPI waveOutReset(HWAVEOUT hwo) {
     return MMSYSERR_INVALHANDLE;
   }
   ++d->info.resets;
-  for (const Queued& q : d->queue) {
-    q.header->dwFlags = (q.header->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE;
-    d->blocks[q.block].fate = kDropped;
-  }
+  for (const Queued& q : d->queue) q.header->dwFlags = (q.header->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE;
   gCounts.queued -= static_cast<LONG>(d->queue.size());
   d->info.queued -= static_cast<LONG>(d->queue.size());
   d->info.dropped += static_cast<LONG>(d->queue.size());

@@ -61,10 +61,9 @@ using StandinWaveOutCompleteProc = int (*)(int device, int headers);
 // Waits, for at most `ms`, until the device has taken `writes` writes in all, or has closed.
 // Gives the writes it has taken.
 using StandinWaveOutAwaitWritesProc = LONG (*)(int device, LONG writes, DWORD ms);
-// Copies the device's samples (interleaved, 16-bit), from frame `from` on, up to `frames` frames:
-// with played 0 those of every accepted write in the order written, with played 1 those of the
-// headers that played to their end in the order they played. Gives the frames copied.
-using StandinWaveOutRecordingProc = LONG (*)(int device, int played, LONG from, LONG frames, short* pcm);
+// Copies the samples of the device's accepted writes in the order written (interleaved, 16-bit),
+// from frame `from` on, up to `frames` frames. Gives the frames copied.
+using StandinWaveOutRecordingProc = LONG (*)(int device, LONG from, LONG frames, short* pcm);
 // A file path (nil: none): each device that closes from now on leaves its record there, for the
 // process that started this one: the StandinWaveOutDevice, then the samples of every accepted write.
 using StandinWaveOutSaveOnCloseProc = void (*)(const char* path);
