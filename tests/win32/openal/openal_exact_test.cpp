@@ -165,6 +165,7 @@ TEST(MusicPlayerExact, PlaysTheDecodedTrackUntilTheBindingClosesTheDevice) {
   ASSERT_TRUE(standin.Bound()) << "the winmm.dll loaded is not the tests' stand-in";
   ASSERT_EQ(standin.reset(), 0) << "a wave device of an earlier test is still open";
   const std::string dir = NW_STANDIN_DIR "/player";
+  SCOPED_TRACE("the run's log and the device's record stay in " + dir);
   std::filesystem::create_directories(HostPath(dir));
   const std::string saved = HostPath(dir + "/device.rec"), mark = HostPath(dir + "/played-from.txt");
   std::remove(saved.c_str());
