@@ -1,17 +1,11 @@
 // Closing the Windows OpenAL library's device in each order a caller may close it in, while a
-// looping source plays: the sound ends within the device's latency, the device's contexts go with
-// it, and the library answers every later call without harm. The sound is heard from the tests'
-// PulseAudio null sink, as parec captures it.
+// looping source plays: the device's contexts go with it, what waveOut still held is handed back
+// unplayed and nothing is written after it, and the library answers every later call without
+// harm. The sound is what the library wrote to the tests' stand-in device on the test's clock.
 
-#include <cmath>
-
-#include "openal_fixture.h"
+#include "openal_exact.h"
 
 namespace {
-
-constexpr int kRate = 44100;
-
-int64_t Frames(double seconds) { return std::llround(seconds * kRate); }
 
 enum class Order {
   kContextDestroyedFirst,  // as the program does: no context current, the context destroyed, the device closed
@@ -28,14 +22,8 @@ const char* OrderName(Order order) {
   return "?";
 }
 
-class OpenALClose : public OpenAL, public ::testing::WithParamInterface<Order> {
+class OpenALClose : public OpenALExact, public ::testing::WithParamInterface<Order> {
  protected:
-  void SetUp() override {
-    OpenAL::SetUp();
-    // Wine starts its stream to the server with the device; the first sound comes well after.
-    SleepMs(300);
-    mark = CapturedFrames();
-  }
   // Closes in the order under test; the fixture has nothing left to close afterwards.
   void CloseInOrder() {
     switch (GetParam()) {
@@ -49,19 +37,25 @@ class OpenALClose : public OpenAL, public ::testing::WithParamInterface<Order> {
         EXPECT_EQ(alcMakeContextCurrent(nullptr), ALC_TRUE);
         break;
     }
+    const StandinWaveOutDevice before = standin->Info(wave);
     EXPECT_EQ(alcCloseDevice(device), ALC_TRUE);
     EXPECT_EQ(alcGetError(nullptr), ALC_NO_ERROR);
+    const StandinWaveOutDevice after = standin->Info(wave);
+    EXPECT_EQ(after.open, 0);
+    EXPECT_EQ(after.writes, before.writes) << "written after the close began";
+    EXPECT_EQ(after.played, before.played) << "played after the close began";
+    EXPECT_EQ(after.dropped, kBlocksQueued) << "the blocks queued at the close are handed back unplayed";
   }
-  int64_t mark = 0;
 };
 
 }  // namespace
 
 TEST_P(OpenALClose, SilencesTheDeviceAndLeavesNothingToReach) {
-  ALuint buffer = SineBuffer(500, 1, 10000);
+  const std::vector<int16_t> tone = Sine(500, 44100, 2, 44100, 10000);
+  ALuint buffer = Buffer(tone, 2, 44100);
   ALuint source = NewSource(buffer, true);
   alSourcePlay(source);
-  WaitForOffset(source, Frames(0.5));
+  ASSERT_TRUE(Step(25));
   ALint state = 0;
   alGetSourcei(source, AL_SOURCE_STATE, &state);
   EXPECT_EQ(state, AL_PLAYING);
@@ -88,38 +82,29 @@ TEST_P(OpenALClose, SilencesTheDeviceAndLeavesNothingToReach) {
   device = nullptr;
   context = nullptr;
 
-  std::vector<int16_t> pcm = CutStreamGaps(ReadCapture(mark, Frames(1.6)));
-  Span span = LoudSpan(pcm);
-  ASSERT_GE(span.begin, 0) << "nothing was heard";
-  const int64_t start = span.begin;
-  // Played for the half second before the close, then silent once the device's latency and Wine's
-  // stream have passed (a fifth of a second, as for a stop).
-  EXPECT_GT(Rms(pcm, start + Frames(0.05), start + Frames(0.4), 0), 5000) << "the source before the close";
-  EXPECT_NEAR(ToneHz(pcm, start + Frames(0.05), start + Frames(0.4), 0), 500, 2);
-  EXPECT_LT(Rms(pcm, start + Frames(0.75), start + Frames(1.45), 0), 1) << "still sounding after the close";
-  EXPECT_LT(span.end, start + Frames(0.75));
+  // Half a second of the tone was written, to the frame, and nothing after it.
+  EXPECT_TRUE(SameSound(Sound(), 0, AsPlayed(tone, 2, 44100, true, 25 * kBlockFrames)));
+  EXPECT_EQ(standin->Info(wave).writtenFrames - start, 25 * kBlockFrames);
 }
 
 // A device opened after any of these closes plays as the first one did.
 TEST_P(OpenALClose, ANewDevicePlaysAfterTheClose) {
   ALuint first = NewSource(SineBuffer(500, 1, 10000), true);
   alSourcePlay(first);
-  WaitForOffset(first, Frames(0.1));
+  ASSERT_TRUE(Step(5));
   CloseInOrder();
   device = alcOpenDevice("DirectSound3D");
   ASSERT_NE(device, nullptr);
+  TakeLastDevice();
   context = alcCreateContext(device, nullptr);
   ASSERT_NE(context, nullptr);
   ASSERT_EQ(alcMakeContextCurrent(context), ALC_TRUE);
-  SleepMs(300);
-  const int64_t from = CapturedFrames();
-  ALuint source = NewSource(SineBuffer(800, 0.4, 8000), false);
+  const std::vector<int16_t> tone = Sine(800, 17640, 2, 44100, 8000);
+  ALuint source = NewSource(Buffer(tone, 2, 44100), false);
   alSourcePlay(source);
-  std::vector<int16_t> pcm = CutStreamGaps(ReadCapture(from, Frames(1.2)));
-  Span span = LoudSpan(pcm);
-  ASSERT_GE(span.begin, 0) << "nothing was heard from the new device";
-  ExpectLength(span, 0.4);
-  EXPECT_NEAR(ToneHz(pcm, span.begin, span.end, 0), 800, 2);
+  ASSERT_TRUE(Step(25));
+  std::vector<double> want = AsPlayed(tone, 2, 44100, false, 25 * kBlockFrames);
+  EXPECT_TRUE(SameSound(Sound(), 0, want)) << "the new device";
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, OpenALClose,

@@ -7,42 +7,9 @@
 
 #include <vector>
 
-#include "openal_fixture.h"
-#include "standin_winmm.h"
+#include "openal_exact.h"
 
 namespace {
-
-constexpr int kBlocksQueued = 4;  // the blocks the library keeps written ahead
-
-struct Standin {
-  StandinWaveOutFailProc fail = nullptr;
-  StandinWaveOutHoldOpensProc holdOpens = nullptr;
-  StandinWaveOutGetCountsProc getCounts = nullptr;
-  StandinWaveOutResetPeakProc resetPeak = nullptr;
-  StandinWaveOutCounts Counts() const {
-    StandinWaveOutCounts c = {};
-    getCounts(&c);
-    return c;
-  }
-};
-
-template <typename T>
-T Proc(HMODULE module, const char* name) {
-  return reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
-
-// The stand-in's controls, from the wave-out library the OpenAL library was bound against.
-Standin BindStandin() {
-  BindOpenAL();
-  Standin s;
-  HMODULE winmm = GetModuleHandleA("winmm.dll");
-  if (!winmm) return s;
-  s.fail = Proc<StandinWaveOutFailProc>(winmm, "StandinWaveOutFail");
-  s.holdOpens = Proc<StandinWaveOutHoldOpensProc>(winmm, "StandinWaveOutHoldOpens");
-  s.getCounts = Proc<StandinWaveOutGetCountsProc>(winmm, "StandinWaveOutGetCounts");
-  s.resetPeak = Proc<StandinWaveOutResetPeakProc>(winmm, "StandinWaveOutResetPeak");
-  return s;
-}
 
 // Waits (a few seconds at most) for the condition; false when it never came.
 template <typename Condition>
@@ -69,19 +36,15 @@ ALint State(ALuint source) {
 
 class OpenALWaveOut : public ::testing::Test {
  protected:
+  // Each case starts from the stand-in's counts cleared, with no device of another left open.
   void SetUp() override {
-    standin = BindStandin();
-    ASSERT_TRUE(standin.fail && standin.holdOpens && standin.getCounts && standin.resetPeak)
-        << "the OpenAL library is not bound against the stand-in wave-out library";
-    standin.fail(0, 0, 0);
-    standin.holdOpens(0);
+    ASSERT_TRUE(standin.Bound()) << "the winmm.dll loaded is not the tests' stand-in";
+    ASSERT_EQ(standin.reset(), 0) << "a wave device of an earlier test is still open";
+    BindOpenAL();
     alcGetError(nullptr);
   }
-  void TearDown() override {
-    standin.fail(0, 0, 0);
-    standin.holdOpens(0);
-  }
-  Standin standin;
+  void TearDown() override { standin.reset(); }
+  const Standin& standin = TheStandin();
 };
 
 }  // namespace

@@ -14,7 +14,8 @@ test_the_whole_show_plays_to_its_end_with_its_music() {
   local tree out pulse=$NW_WORK/pulse
   # The server ends with this script at the latest, however the script ends.
   pulse_start "$pulse" $$ || { fail "no sound server"; return; }
-  export PULSE_SERVER
+  # With the buffering pulse.sh gives its clients: Wine's own runs dry on a busy machine.
+  export PULSE_SERVER PULSE_LATENCY_MSEC=40
   PULSE_SERVER=$(pulse_server "$pulse")
   tree=$(make_tree show)
   write_settings "$tree" 15 false 0 false false  # 640x480 32bit, windowed, with sound
