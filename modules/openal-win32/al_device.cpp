@@ -77,7 +77,7 @@ DWORD WINAPI MixThread(void* arg) {
 // when waveOutClose returns, and a process that ends in that moment can die with it. So once the
 // library has closed the last of its wave devices, it waits for the threads that winmm started while
 // opening them. Only threads that were not there before an open count: those belong to wave devices
-// of others. Windows' winmm starts no thread of its own, and then there is nothing to wait for.
+// of others. Where an open starts no thread in winmm, the last close has nothing to wait for.
 constexpr DWORD kWinmmThreadsBoundMs = 2000;
 SRWLOCK gWaveLock = SRWLOCK_INIT;  // over the two below; never held while waiting
 int gWaveUsers = 0;                // our wave devices being opened or open
@@ -125,17 +125,20 @@ MMRESULT OpenWave(ALCdevice* d, const WAVEFORMATEX& format) {
     ++gWaveUsers;  // first: a last close meanwhile leaves the threads it holds to this device
   }
   std::vector<DWORD> before;
+  bool known = true;  // every thread that was there is in `before`
   ForWinmmThreads([&](DWORD id, HANDLE) {
     try {
       before.push_back(id);
     } catch (const std::bad_alloc&) {
+      known = false;
     }
     return false;
   });
   MMRESULT result = waveOutOpen(&d->wave, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(d->wake), 0,
                                 CALLBACK_EVENT);
+  // Without the full list, none is taken for new: the close then waits for nothing.
   ForWinmmThreads([&](DWORD id, HANDLE thread) {
-    if (std::find(before.begin(), before.end(), id) != before.end()) return false;
+    if (!known || std::find(before.begin(), before.end(), id) != before.end()) return false;
     WaveLock lock;
     try {
       gWinmmThreads.push_back(thread);
