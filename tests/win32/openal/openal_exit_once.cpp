@@ -4,6 +4,9 @@
 // right after, as the program ends after its exit procedures. bench/openal-exit-race runs it many
 // times over and counts the runs whose process died on its way out.
 //
+//   openal_exit_once.exe [MS]   MS milliseconds pass between SysALDone and the end (default 0), as
+//                               the program's later exit procedures take their time
+//
 // Exit status 0 when the tone played and everything closed; 2 with a message when the library or
 // the device was not there, 3 when the tone did not finish within 5 s.
 
@@ -11,13 +14,15 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "al.h"
 #include "kstutils.h"
 
-int main() {
+int main(int argc, char** argv) {
+  const int lateMs = argc > 1 ? std::atoi(argv[1]) : 0;
   // The runnable tree, as Wine shows the host's files on drive Z:.
   std::string run = "Z:" NW_RUN_DIR "\\";
   for (char& c : run)
@@ -56,5 +61,6 @@ int main() {
     return 3;
   }
   SysALDone();
+  if (lateMs > 0) Sleep(static_cast<DWORD>(lateMs));
   return 0;
 }
