@@ -1,6 +1,9 @@
 #include "al_device.h"
 
+#include <tlhelp32.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <new>
 
 namespace {
@@ -69,6 +72,100 @@ DWORD WINAPI MixThread(void* arg) {
   return 0;
 }
 
+// winmm's own threads. Wine's winmm runs a thread of its own for all of the process's wave devices,
+// from the first waveOutOpen to the last waveOutClose, which ends it; it is still on its way out
+// when waveOutClose returns, and a process that ends in that moment can die with it. So once the
+// library has closed the last of its wave devices, it waits for the threads that winmm started while
+// opening them. Only threads that were not there before an open count: those belong to wave devices
+// of others. Where an open starts no thread in winmm, the last close has nothing to wait for.
+constexpr DWORD kWinmmThreadsBoundMs = 2000;
+SRWLOCK gWaveLock = SRWLOCK_INIT;  // over the two below; never held while waiting
+int gWaveUsers = 0;                // our wave devices being opened or open
+std::vector<HANDLE> gWinmmThreads;  // winmm's threads started by our opens, to wait for
+
+struct WaveLock {
+  WaveLock() { AcquireSRWLockExclusive(&gWaveLock); }
+  ~WaveLock() { ReleaseSRWLockExclusive(&gWaveLock); }
+};
+
+// Calls keep(id, handle) for every thread of this process that starts in winmm.dll's image, with a
+// handle that can wait for it; keep returns true when it keeps the handle, which is closed otherwise.
+template <typename Keep>
+void ForWinmmThreads(Keep keep) {
+  using QueryThread = LONG(WINAPI*)(HANDLE, int, void*, ULONG, ULONG*);
+  constexpr int kThreadQuerySetWin32StartAddress = 9;
+  static const auto query = reinterpret_cast<QueryThread>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationThread")));
+  const auto image = reinterpret_cast<const BYTE*>(GetModuleHandleW(L"winmm.dll"));
+  if (!query || !image) return;
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(
+      image + reinterpret_cast<const IMAGE_DOS_HEADER*>(image)->e_lfanew);
+  const uintptr_t begin = reinterpret_cast<uintptr_t>(image), end = begin + nt->OptionalHeader.SizeOfImage;
+
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return;
+  THREADENTRY32 entry;
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+    if (entry.th32OwnerProcessID != GetCurrentProcessId()) continue;
+    HANDLE thread = OpenThread(SYNCHRONIZE | THREAD_QUERY_INFORMATION, FALSE, entry.th32ThreadID);
+    if (!thread) continue;  // it has ended meanwhile
+    uintptr_t start = 0;
+    bool winmm = query(thread, kThreadQuerySetWin32StartAddress, &start, sizeof start, nullptr) >= 0 &&
+                 start >= begin && start < end;
+    if (!winmm || !keep(entry.th32ThreadID, thread)) CloseHandle(thread);
+  }
+  CloseHandle(snapshot);
+}
+
+// waveOutOpen for the device, holding on to the threads that winmm starts meanwhile.
+MMRESULT OpenWave(ALCdevice* d, const WAVEFORMATEX& format) {
+  {
+    WaveLock lock;
+    ++gWaveUsers;  // first: a last close meanwhile leaves the threads it holds to this device
+  }
+  std::vector<DWORD> before;
+  bool known = true;  // every thread that was there is in `before`
+  ForWinmmThreads([&](DWORD id, HANDLE) {
+    try {
+      before.push_back(id);
+    } catch (const std::bad_alloc&) {
+      known = false;
+    }
+    return false;
+  });
+  MMRESULT result = waveOutOpen(&d->wave, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(d->wake), 0,
+                                CALLBACK_EVENT);
+  // Without the full list, none is taken for new: the close then waits for nothing.
+  ForWinmmThreads([&](DWORD id, HANDLE thread) {
+    if (!known || std::find(before.begin(), before.end(), id) != before.end()) return false;
+    WaveLock lock;
+    try {
+      gWinmmThreads.push_back(thread);
+    } catch (const std::bad_alloc&) {
+      return false;  // then the close does not wait for this one
+    }
+    return true;
+  });
+  return result;
+}
+
+// Our wave device is closed, or did not open: after the last one, the threads winmm started for
+// them have ended when this returns, or 2 s have passed.
+void WaveClosed() {
+  std::vector<HANDLE> threads;
+  {
+    WaveLock lock;
+    if (--gWaveUsers == 0) threads.swap(gWinmmThreads);
+  }
+  const ULONGLONG deadline = GetTickCount64() + kWinmmThreadsBoundMs;
+  for (HANDLE thread : threads) {
+    ULONGLONG now = GetTickCount64();
+    WaitForSingleObject(thread, now < deadline ? static_cast<DWORD>(deadline - now) : 0);
+    CloseHandle(thread);
+  }
+}
+
 void UnlinkContext(ALCcontext* context) {
   Erase(gContexts, context);
   if (gCurrent == context) gCurrent = nullptr;
@@ -129,8 +226,8 @@ ALCdevice* OpenWaveDevice(ALCenum* error) {
   format.wBitsPerSample = 16;
   format.nBlockAlign = 4;
   format.nAvgBytesPerSec = kDeviceRate * 4;
-  if (!d->wake || waveOutOpen(&d->wave, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(d->wake), 0,
-                              CALLBACK_EVENT) != MMSYSERR_NOERROR) {
+  if (!d->wake || OpenWave(d, format) != MMSYSERR_NOERROR) {
+    if (d->wake) WaveClosed();
     d->wave = nullptr;
     FreeDevice(d);
     return nullptr;
@@ -181,6 +278,7 @@ void CloseWaveDevice(ALCdevice* d) {
   waveOutReset(d->wave);  // hands every queued header back at once: nothing more sounds
   for (int k = 0; k < d->prepared; ++k) waveOutUnprepareHeader(d->wave, &d->headers[k], sizeof(WAVEHDR));
   waveOutClose(d->wave);
+  WaveClosed();
   FreeDevice(d);
 }
 

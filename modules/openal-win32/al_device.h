@@ -80,8 +80,11 @@ ALuint NewName();
 ALCdevice* OpenWaveDevice(ALCenum* error);
 // Hands the device out (under the lock); false when there is no memory left for it.
 bool PublishDevice(ALCdevice* device);
-// Stops the thread, resets and closes waveOut, and frees the device's contexts and buffers.
-// Called without the library lock, on a device no caller can reach any more.
+// Stops the thread, resets and closes waveOut, and frees the device's contexts and buffers. After
+// the library's last open wave device it returns once the threads that winmm started for its
+// devices have ended (at most 2 s), so that a caller may end the process right after.
+// Called without the library lock, on a device no caller can reach any more, and never from DllMain:
+// a thread that ends needs the loader lock.
 void CloseWaveDevice(ALCdevice* device);
 
 // A new context on the device; nil when there is no memory left for it, and then nothing changed.
