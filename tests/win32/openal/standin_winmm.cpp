@@ -66,6 +66,28 @@ Device* DeviceOf(HWAVEOUT hwo) {
   return k >= 1 && k <= gDevices.size() ? gDevices[k - 1] : nullptr;
 }
 
+// The open device a call names; nil, with the answer waveOut gives, for no such device or one
+// closed already (a call on a closed device is the caller's misuse, and counted).
+Device* OpenDeviceOf(HWAVEOUT hwo, MMRESULT* error) {
+  Device* d = DeviceOf(hwo);
+  *error = MMSYSERR_INVALHANDLE;
+  if (d && !d->info.open) {
+    ++d->info.misused;
+    return nullptr;
+  }
+  return d;
+}
+
+// The same for a call on a header, which must be there and whole.
+Device* HeaderCallOf(HWAVEOUT hwo, LPWAVEHDR h, UINT size, MMRESULT* error) {
+  Device* d = OpenDeviceOf(hwo, error);
+  if (d && (!h || size < sizeof(WAVEHDR))) {
+    *error = MMSYSERR_INVALPARAM;
+    return nullptr;
+  }
+  return d;
+}
+
 Device* Numbered(int device) {
   return device >= 0 && static_cast<size_t>(device) < gDevices.size() ? gDevices[static_cast<size_t>(device)] : nullptr;
 }
@@ -257,13 +279,9 @@ STANDIN_EXPORT MMRESULT WINAPI waveOutOpen(LPHWAVEOUT phwo, UINT, LPCWAVEFORMATE
 
 STANDIN_EXPORT MMRESULT WINAPI waveOutPrepareHeader(HWAVEOUT hwo, LPWAVEHDR h, UINT size) {
   Lock lock;
-  Device* d = DeviceOf(hwo);
-  if (!d) return MMSYSERR_INVALHANDLE;
-  if (!d->info.open) {
-    ++d->info.misused;
-    return MMSYSERR_INVALHANDLE;
-  }
-  if (!h || size < sizeof(WAVEHDR)) return MMSYSERR_INVALPARAM;
+  MMRESULT error;
+  Device* d = HeaderCallOf(hwo, h, size, &error);
+  if (!d) return error;
   if (Fails(gFailPrepare, false)) return MMSYSERR_NOMEM;
   if (!(h->dwFlags & WHDR_PREPARED)) {
     ++gCounts.prepared;
@@ -275,13 +293,9 @@ STANDIN_EXPORT MMRESULT WINAPI waveOutPrepareHeader(HWAVEOUT hwo, LPWAVEHDR h, U
 
 STANDIN_EXPORT MMRESULT WINAPI waveOutUnprepareHeader(HWAVEOUT hwo, LPWAVEHDR h, UINT size) {
   Lock lock;
-  Device* d = DeviceOf(hwo);
-  if (!d) return MMSYSERR_INVALHANDLE;
-  if (!d->info.open) {
-    ++d->info.misused;
-    return MMSYSERR_INVALHANDLE;
-  }
-  if (!h || size < sizeof(WAVEHDR)) return MMSYSERR_INVALPARAM;
+  MMRESULT error;
+  Device* d = HeaderCallOf(hwo, h, size, &error);
+  if (!d) return error;
   if (h->dwFlags & WHDR_INQUEUE) {
     ++d->info.misused;
     return WAVERR_STILLPLAYING;
@@ -296,13 +310,9 @@ STANDIN_EXPORT MMRESULT WINAPI waveOutUnprepareHeader(HWAVEOUT hwo, LPWAVEHDR h,
 
 STANDIN_EXPORT MMRESULT WINAPI waveOutWrite(HWAVEOUT hwo, LPWAVEHDR h, UINT size) {
   Lock lock;
-  Device* d = DeviceOf(hwo);
-  if (!d) return MMSYSERR_INVALHANDLE;
-  if (!d->info.open) {
-    ++d->info.misused;
-    return MMSYSERR_INVALHANDLE;
-  }
-  if (!h || size < sizeof(WAVEHDR)) return MMSYSERR_INVALPARAM;
+  MMRESULT error;
+  Device* d = HeaderCallOf(hwo, h, size, &error);
+  if (!d) return error;
   ++gCounts.writes;
   if (Fails(gFailWrite, true)) {
     ++gCounts.refused;
@@ -328,12 +338,9 @@ STANDIN_EXPORT MMRESULT WINAPI waveOutWrite(HWAVEOUT hwo, LPWAVEHDR h, UINT size
 
 STANDIN_EXPORT MMRESULT WINAPI waveOutReset(HWAVEOUT hwo) {
   Lock lock;
-  Device* d = DeviceOf(hwo);
-  if (!d) return MMSYSERR_INVALHANDLE;
-  if (!d->info.open) {
-    ++d->info.misused;
-    return MMSYSERR_INVALHANDLE;
-  }
+  MMRESULT error;
+  Device* d = OpenDeviceOf(hwo, &error);
+  if (!d) return error;
   ++d->info.resets;
   for (const Queued& q : d->queue) q.header->dwFlags = (q.header->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE;
   gCounts.queued -= static_cast<LONG>(d->queue.size());
@@ -349,12 +356,9 @@ STANDIN_EXPORT MMRESULT WINAPI waveOutClose(HWAVEOUT hwo) {
   Device* d = nullptr;
   {
     Lock lock;
-    d = DeviceOf(hwo);
-    if (!d) return MMSYSERR_INVALHANDLE;
-    if (!d->info.open) {
-      ++d->info.misused;
-      return MMSYSERR_INVALHANDLE;
-    }
+    MMRESULT error;
+    d = OpenDeviceOf(hwo, &error);
+    if (!d) return error;
     if (!d->queue.empty()) {
       ++d->info.misused;
       return WAVERR_STILLPLAYING;
