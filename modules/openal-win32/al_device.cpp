@@ -1,10 +1,9 @@
 #include "al_device.h"
 
-#include <tlhelp32.h>
-
 #include <algorithm>
-#include <cstdint>
 #include <new>
+
+#include "winmm_threads.h"
 
 namespace {
 
@@ -88,36 +87,6 @@ struct WaveLock {
   ~WaveLock() { ReleaseSRWLockExclusive(&gWaveLock); }
 };
 
-// Calls keep(id, handle) for every thread of this process that starts in winmm.dll's image, with a
-// handle that can wait for it; keep returns true when it keeps the handle, which is closed otherwise.
-template <typename Keep>
-void ForWinmmThreads(Keep keep) {
-  using QueryThread = LONG(WINAPI*)(HANDLE, int, void*, ULONG, ULONG*);
-  constexpr int kThreadQuerySetWin32StartAddress = 9;
-  static const auto query = reinterpret_cast<QueryThread>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationThread")));
-  const auto image = reinterpret_cast<const BYTE*>(GetModuleHandleW(L"winmm.dll"));
-  if (!query || !image) return;
-  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(
-      image + reinterpret_cast<const IMAGE_DOS_HEADER*>(image)->e_lfanew);
-  const uintptr_t begin = reinterpret_cast<uintptr_t>(image), end = begin + nt->OptionalHeader.SizeOfImage;
-
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return;
-  THREADENTRY32 entry;
-  entry.dwSize = sizeof entry;
-  for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
-    if (entry.th32OwnerProcessID != GetCurrentProcessId()) continue;
-    HANDLE thread = OpenThread(SYNCHRONIZE | THREAD_QUERY_INFORMATION, FALSE, entry.th32ThreadID);
-    if (!thread) continue;  // it has ended meanwhile
-    uintptr_t start = 0;
-    bool winmm = query(thread, kThreadQuerySetWin32StartAddress, &start, sizeof start, nullptr) >= 0 &&
-                 start >= begin && start < end;
-    if (!winmm || !keep(entry.th32ThreadID, thread)) CloseHandle(thread);
-  }
-  CloseHandle(snapshot);
-}
-
 // waveOutOpen for the device, holding on to the threads that winmm starts meanwhile.
 MMRESULT OpenWave(ALCdevice* d, const WAVEFORMATEX& format) {
   {
@@ -126,7 +95,7 @@ MMRESULT OpenWave(ALCdevice* d, const WAVEFORMATEX& format) {
   }
   std::vector<DWORD> before;
   bool known = true;  // every thread that was there is in `before`
-  ForWinmmThreads([&](DWORD id, HANDLE) {
+  ForWinmmThreads(0, [&](DWORD id, HANDLE) {
     try {
       before.push_back(id);
     } catch (const std::bad_alloc&) {
@@ -137,7 +106,7 @@ MMRESULT OpenWave(ALCdevice* d, const WAVEFORMATEX& format) {
   MMRESULT result = waveOutOpen(&d->wave, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(d->wake), 0,
                                 CALLBACK_EVENT);
   // Without the full list, none is taken for new: the close then waits for nothing.
-  ForWinmmThreads([&](DWORD id, HANDLE thread) {
+  ForWinmmThreads(SYNCHRONIZE, [&](DWORD id, HANDLE thread) {
     if (!known || std::find(before.begin(), before.end(), id) != before.end()) return false;
     WaveLock lock;
     try {

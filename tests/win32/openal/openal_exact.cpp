@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -143,6 +144,14 @@ std::vector<int16_t> Sine(double hz, int64_t frames, int channels, int rate, dou
   return pcm;
 }
 
+void ExpectClosedAsWaveOutAllows(const StandinWaveOutDevice& info, const std::string& which) {
+  EXPECT_EQ(info.open, 0) << which << " is still open";
+  EXPECT_EQ(info.misused, 0) << "calls on " << which << " that waveOut refuses";
+  EXPECT_EQ(info.changed, 0) << "blocks of " << which << " changed while they played";
+  EXPECT_EQ(info.prepared, 0) << "headers of " << which << " left prepared";
+  EXPECT_EQ(info.queued, 0) << "headers of " << which << " left queued";
+}
+
 void OpenALExact::SetUp() {
   standin = &TheStandin();
   ASSERT_TRUE(standin->Bound()) << "the winmm.dll loaded is not the tests' stand-in";
@@ -155,14 +164,7 @@ void OpenALExact::SetUp() {
 
 void OpenALExact::TearDown() {
   OpenAL::TearDown();
-  for (int d : devices) {
-    StandinWaveOutDevice info = standin->Info(d);
-    EXPECT_EQ(info.open, 0) << "device " << d;
-    EXPECT_EQ(info.misused, 0) << "calls on device " << d << " that waveOut refuses";
-    EXPECT_EQ(info.changed, 0) << "blocks of device " << d << " changed while they played";
-    EXPECT_EQ(info.prepared, 0) << "headers of device " << d << " left prepared";
-    EXPECT_EQ(info.queued, 0) << "headers of device " << d << " left queued";
-  }
+  for (int d : devices) ExpectClosedAsWaveOutAllows(standin->Info(d), "device " + std::to_string(d));
   standin->steppedClock(0);
 }
 

@@ -63,6 +63,10 @@ bool ReadSavedDevice(const std::string& path, StandinWaveOutDevice* info, std::v
 std::vector<double> AsPlayed(const std::vector<int16_t>& pcm, int channels, int rate, bool looping,
                              int64_t frames, double gain = 1);
 
+// A device closed as waveOut allows: nothing left open, prepared or queued, no call that waveOut
+// refuses, no samples changed while they played. `which` names it in a failure.
+void ExpectClosedAsWaveOutAllows(const StandinWaveOutDevice& info, const std::string& which);
+
 // A device and a current context on the stand-in with a stepped clock. Every test starts with no
 // device of an earlier one left open and the stand-in's counts cleared, and ends with its devices
 // closed as waveOut allows: nothing unprepared while queued, no samples changed while they played.

@@ -196,11 +196,7 @@ TEST(MusicPlayerExact, PlaysTheDecodedTrackUntilTheBindingClosesTheDevice) {
   std::ifstream(mark) >> from;
   ASSERT_GE(from, 0) << "no mark in " << mark;
   // Closed by the binding, with what waveOut held handed back unplayed, and nothing written after.
-  EXPECT_EQ(info.open, 0);
-  EXPECT_EQ(info.misused, 0);
-  EXPECT_EQ(info.changed, 0);
-  EXPECT_EQ(info.prepared, 0);
-  EXPECT_EQ(info.queued, 0);
+  ExpectClosedAsWaveOutAllows(info, "the player's device");
   EXPECT_EQ(info.played, kBlocks);
   EXPECT_EQ(info.dropped, kBlocksQueued);
   EXPECT_EQ(info.writes, kBlocksQueued + kBlocks);

@@ -20,14 +20,11 @@
 
 #include "al.h"
 #include "kstutils.h"
+#include "test_dir.h"  // HostPath
 
 int main(int argc, char** argv) {
   const int lateMs = argc > 1 ? std::atoi(argv[1]) : 0;
-  // The runnable tree, as Wine shows the host's files on drive Z:.
-  std::string run = "Z:" NW_RUN_DIR "\\";
-  for (char& c : run)
-    if (c == '/') c = '\\';
-  BaseDir = Text(run);
+  BaseDir = Text(HostPath(NW_RUN_DIR) + "\\");  // the runnable tree
   SysLoadAL();
   ALCdevice* device = alcOpenDevice("DirectSound3D");
   if (!device) {

@@ -5,45 +5,25 @@
 // PulseAudio null sink.
 
 #include <windows.h>
-#include <tlhelp32.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <cstdio>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "openal_fixture.h"
+#include "winmm_threads.h"
 
 namespace {
 
 // The ids of this process's threads that start in winmm.dll's image.
 std::vector<DWORD> WinmmThreads() {
-  using QueryThread = LONG(WINAPI*)(HANDLE, int, void*, ULONG, ULONG*);
-  const auto query = reinterpret_cast<QueryThread>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationThread")));
-  const auto image = reinterpret_cast<const BYTE*>(GetModuleHandleW(L"winmm.dll"));
   std::vector<DWORD> ids;
-  if (!query || !image) return ids;
-  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(
-      image + reinterpret_cast<const IMAGE_DOS_HEADER*>(image)->e_lfanew);
-  const uintptr_t begin = reinterpret_cast<uintptr_t>(image), end = begin + nt->OptionalHeader.SizeOfImage;
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-  THREADENTRY32 entry;
-  entry.dwSize = sizeof entry;
-  for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
-    if (entry.th32OwnerProcessID != GetCurrentProcessId()) continue;
-    HANDLE thread = OpenThread(THREAD_QUERY_INFORMATION, FALSE, entry.th32ThreadID);
-    if (!thread) continue;
-    uintptr_t start = 0;
-    if (query(thread, 9 /* ThreadQuerySetWin32StartAddress */, &start, sizeof start, nullptr) >= 0 &&
-        start >= begin && start < end) {
-      ids.push_back(entry.th32ThreadID);
-    }
-    CloseHandle(thread);
-  }
-  CloseHandle(snapshot);
+  ForWinmmThreads(0, [&](DWORD id, HANDLE) {
+    ids.push_back(id);
+    return false;
+  });
   return ids;
 }
 
