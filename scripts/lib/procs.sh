@@ -11,6 +11,53 @@
 #                               prefix, then SIGTERM to all, SIGKILL to those left after S seconds
 #                               (default 5); scans again until none is left. Returns 1 when some
 #                               could not be ended.
+#   marked_guard OWNER NAME VALUE
+#                               starts a guard in a session of its own that waits for process
+#                               OWNER to end, however it ends (a signal, a crash, SIGKILL), and
+#                               then ends every process marked NAME=VALUE (marked_stop, 2 s of
+#                               grace); it ends itself right after. The owner's own orderly stop
+#                               may end the guard too: it carries the marker when the owner does.
+#
+# A pid names a process only while it runs, or until its parent has collected its status: after
+# that the number may be given to anyone. So a process is known by its pid and start time
+# (proc_start, proc_is), and a shell's child by its parent (own_child, kill_own_child).
+#
+#   proc_start PID              prints the start time of process PID (clock ticks since boot)
+#   proc_is PID START           process PID runs and is the one that started at START
+#   own_child PID               PID is a child of this shell that it has not collected yet
+#   kill_own_child [-SIG] PID   signals PID only when it is such a child
+
+PROCS_SH=$(realpath "${BASH_SOURCE[0]}")
+
+# The fields of /proc/PID/stat after the command name, from the third (state) on: the name is in
+# parentheses and may hold spaces.
+proc_stat() {  # PID
+  local stat
+  read -r stat 2>/dev/null <"/proc/$1/stat" || return 1
+  echo "${stat##*) }"
+}
+
+proc_start() {
+  local fields
+  fields=$(proc_stat "$1") || return 1
+  set -- $fields
+  echo "${20}"
+}
+
+proc_is() { [ -n "${2:-}" ] && [ "$(proc_start "$1" 2>/dev/null)" = "$2" ]; }
+
+own_child() {
+  local fields
+  fields=$(proc_stat "$1") || return 1
+  set -- $fields
+  [ "$2" = "$BASHPID" ]
+}
+
+kill_own_child() {
+  local sig=-TERM
+  case $1 in -*) sig=$1; shift ;; esac
+  own_child "$1" && kill "$sig" "$1" 2>/dev/null
+}
 
 # This shell and the shells it runs in: a marked run's own script is not one of its survivors.
 marked_self() {
@@ -95,3 +142,24 @@ marked_stop() {
   marked_list "$name" "$value" >&2
   return 1
 }
+
+marked_guard() {
+  local start
+  start=$(proc_start "$1") || return 1
+  setsid bash "$PROCS_SH" guard "$1" "$start" "$2" "$3" </dev/null >/dev/null 2>&1 &
+}
+
+# The guard itself: bash procs.sh guard OWNER START NAME VALUE (a test program starts it so too).
+marked_guard_run() {
+  trap '' INT HUP
+  while proc_is "$1" "$2"; do sleep 0.25; done
+  marked_stop "$3" "$4" 2
+}
+
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+  case ${1:-} in
+    guard) [ $# -eq 5 ] && { marked_guard_run "${@:2}"; exit; } ;;
+  esac
+  echo "usage: procs.sh guard OWNER START NAME VALUE" >&2
+  exit 2
+fi
