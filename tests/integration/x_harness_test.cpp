@@ -5,6 +5,7 @@
 
 #include <signal.h>
 
+#include <sstream>
 #include <string>
 
 #include "x_harness.h"
@@ -67,5 +68,66 @@ TEST(XHarness, XorgDummyHasTheVideoModeExtension) {
   EXPECT_NE(r.out.find("800x600 pixels"), std::string::npos);
   StopXServer(x);
 }
+
+// A test program that ends without its teardown (killed, terminated, interrupted, crashed) leaves
+// nothing running: the server it started and the child that one of its helper threads started both
+// end within seconds of it.
+class XHarnessOrphans : public ::testing::TestWithParam<int> {};
+
+TEST_P(XHarnessOrphans, WhatATestProgramStartedEndsWithItHoweverItEnds) {
+  const int signal_number = GetParam();
+  const std::string dir = MakeTestDir("orphans");
+  ChildOptions options;
+  options.env = {"TMPDIR=" + dir};
+  options.cwd = dir;
+  RunningChild probe = SpawnChild({X_HARNESS_PROBE}, XServer(), options);
+  std::string printed;
+  for (int waited = 0; printed.find("ready\n") == std::string::npos; waited += 50) {
+    ASSERT_TRUE(ChildRunning(probe)) << "the probe ended before it was ready:\n"
+                                     << printed << ReadWholeFile(probe.errPath);
+    ASSERT_LT(waited, 30000) << "the probe was not ready within 30 s:\n" << printed;
+    SleepMs(50);
+    printed = ReadWholeFile(probe.outPath);
+  }
+  int server = 0, child = 0;
+  std::istringstream in(printed);
+  std::string word;
+  while (in >> word) {
+    if (word == "server") in >> server;
+    if (word == "child") in >> child;
+  }
+  ASSERT_GT(server, 0) << printed;
+  ASSERT_GT(child, 0) << printed;
+  // Both are the probe's children while it runs: their pids name them until it has ended.
+  const std::string server_start = ProcessStartTime(server);
+  const std::string child_start = ProcessStartTime(child);
+  ASSERT_NE(server_start, "");
+  ASSERT_NE(child_start, "");
+
+  ASSERT_EQ(kill(probe.pid, signal_number), 0);
+  ChildResult r = WaitChild(probe);
+  EXPECT_EQ(r.status, 128 + signal_number) << r.err;
+  bool server_left = true, child_left = true;
+  for (int waited = 0; (server_left || child_left) && waited < 10000; waited += 50) {
+    SleepMs(50);
+    server_left = ProcessStartTime(server) == server_start;
+    child_left = ProcessStartTime(child) == child_start;
+  }
+  EXPECT_FALSE(server_left) << "the probe's Xvfb (pid " << server << ") still runs 10 s after the probe";
+  EXPECT_FALSE(child_left) << "the probe's child (pid " << child << ") still runs 10 s after the probe";
+}
+
+std::string SignalName(const ::testing::TestParamInfo<int>& info) {
+  switch (info.param) {
+    case SIGKILL: return "Killed";
+    case SIGTERM: return "Terminated";
+    case SIGINT: return "Interrupted";
+    case SIGSEGV: return "Crashed";
+  }
+  return "Signal" + std::to_string(info.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, XHarnessOrphans, ::testing::Values(SIGKILL, SIGTERM, SIGINT, SIGSEGV),
+                         SignalName);
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -42,13 +43,54 @@ void SetEnvEntry(const std::string& entry) {
   }
 }
 
-// Forks and execs argv in the child; stdout/stderr go to the given files (or /dev/null). Extra fd
-// `keepFd` stays open in the child.
-pid_t ForkExec(std::vector<std::string> argv, const std::vector<std::string>& env,
+// Everything the harness starts carries this test program's marker in its environment, and so does
+// whatever those processes start in turn (a server that leaves its session keeps it too). A guard
+// started with the first child, in a session of its own, waits for this program to end, however it
+// ends (a failed assertion, a signal, a crash, SIGKILL, ctest's timeout), and then ends every process
+// with the marker (scripts/lib/procs.sh, marked_guard). So nothing a test started outlives it,
+// whichever thread started it.
+constexpr const char* kOwnerVariable = "NW_TEST_OWNER";
+
+void StartGuard(const std::string& marker) {
+  std::vector<std::string> argv = {"bash", NW_PROCS_SH, "guard", std::to_string(getpid()),
+                                   ProcessStartTime(getpid()), kOwnerVariable, marker};
+  std::vector<char*> args = CStrings(argv);
+  pid_t pid = fork();
+  if (pid != 0) return;  // the guard is never collected: it ends after this program
+  setsid();              // no signal to this program's group or terminal reaches it
+  int devnull = open("/dev/null", O_RDWR);
+  for (int fd = 0; fd < 3; fd++) dup2(devnull, fd);
+  for (int fd = 3; fd < 1024; fd++) close(fd);
+  execvp(args[0], args.data());
+  _exit(127);
+}
+
+// "NW_TEST_OWNER=...", unique to this test program; the guard starts with the first call.
+const std::string& OwnerEntry() {
+  static std::once_flag once;
+  static std::string entry;
+  std::call_once(once, [] {
+    const std::string marker = "nw-test." + std::to_string(getpid()) + "." +
+                               std::to_string(Clock::now().time_since_epoch().count());
+    StartGuard(marker);
+    entry = std::string(kOwnerVariable) + "=" + marker;
+  });
+  return entry;
+}
+
+// Forks and execs argv in the child, in a process group of its own; stdout/stderr go to the given
+// files (or /dev/null). Extra fd `keepFd` stays open in the child.
+pid_t ForkExec(std::vector<std::string> argv, std::vector<std::string> env,
                const std::string& cwd, const std::string& outPath, const std::string& errPath,
                int keepFd = -1) {
+  env.push_back(OwnerEntry());
   pid_t pid = fork();
-  if (pid != 0) return pid;
+  if (pid != 0) {
+    // Both sides set the group, so that it is there before either goes on: a stop right after the
+    // start reaches the whole group.
+    if (pid > 0) setpgid(pid, pid);
+    return pid;
+  }
   setpgid(0, 0);  // own process group: stopping it takes its children along
   int devnull = open("/dev/null", O_RDWR);
   dup2(devnull, 0);
@@ -72,34 +114,46 @@ int DecodeStatus(int status) {
   return -1;
 }
 
-// Waits for pid up to timeoutMs; kills its group on timeout. Returns the decoded status.
+// Whether the child has ended, leaving it uncollected (WNOWAIT): until it is collected its pid,
+// which is also its group's id, cannot be given to another process, so its group may still be
+// signalled. -1: no such child of ours.
+int ChildEnded(pid_t pid) {
+  siginfo_t info;
+  memset(&info, 0, sizeof info);
+  if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return -1;
+  return info.si_pid == pid ? 1 : 0;
+}
+
+// Waits for pid up to timeoutMs and collects it; returns the decoded status. When the time is up
+// its group is killed. What the child leaves in its group when it ends is killed before the child
+// is collected, while that group is still surely its own.
 int WaitPid(pid_t pid, int timeoutMs, bool& timedOut) {
   timedOut = false;
   Clock::time_point start = Clock::now();
-  int status = 0;
-  for (;;) {
-    pid_t r = waitpid(pid, &status, WNOHANG);
-    if (r == pid) return DecodeStatus(status);
-    if (r < 0) return -1;
-    if (ElapsedMs(start) > timeoutMs) break;
+  int ended;
+  while ((ended = ChildEnded(pid)) == 0) {
+    if (ElapsedMs(start) > timeoutMs) {
+      timedOut = true;
+      kill(-pid, SIGKILL);
+      break;
+    }
     SleepMs(5);
   }
-  timedOut = true;
+  if (ended < 0) return -1;
   kill(-pid, SIGKILL);
-  kill(pid, SIGKILL);
-  waitpid(pid, &status, 0);
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
   return DecodeStatus(status);
 }
 
+// SIGTERM to the group, SIGKILL to whatever of it is left after 3 s or once its leader has ended
+// (Window Maker's real binary can hang in its SIGTERM handler, and nothing of the group may outlive
+// the test).
 void StopProcess(pid_t& pid) {
   if (pid <= 0) return;
   kill(-pid, SIGTERM);
-  kill(pid, SIGTERM);
   bool timedOut;
   WaitPid(pid, 3000, timedOut);
-  // Children left in the group (Window Maker's real binary can hang in its SIGTERM handler)
-  // must not outlive the test.
-  kill(-pid, SIGKILL);
   pid = 0;
 }
 
@@ -207,6 +261,20 @@ std::string Xprop(const XServer& x, const std::vector<std::string>& args) {
 
 }  // namespace
 
+std::string ProcessStartTime(pid_t pid) {
+  // Field 22 of /proc/PID/stat; the fields are counted after the name, which is in parentheses
+  // and may hold anything.
+  const std::string stat = ReadWholeFile("/proc/" + std::to_string(pid) + "/stat");
+  const size_t name_end = stat.rfind(')');
+  if (name_end == std::string::npos) return "";
+  std::istringstream fields(stat.substr(name_end + 1));
+  std::string field;
+  for (int i = 3; i <= 22; i++) {
+    if (!(fields >> field)) return "";
+  }
+  return field;
+}
+
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 std::string ReadWholeFile(const std::string& path) {
@@ -261,9 +329,8 @@ bool StartWindowManager(WindowManager& wm, const XServer& x, const std::string& 
   Clock::time_point start = Clock::now();
   bool ready = false;
   while (!ready && ElapsedMs(start) < timeoutMs) {
-    int status;
-    if (waitpid(wm.pid, &status, WNOHANG) == wm.pid) {
-      wm.pid = 0;
+    if (ChildEnded(wm.pid) != 0) {
+      StopProcess(wm.pid);
       wm.error = name + " ended: " + ReadWholeFile(wm.home + "/wm.err");
       break;
     }
@@ -306,14 +373,8 @@ ChildResult WaitChild(RunningChild& child) {
 }
 
 bool ChildRunning(const RunningChild& child) {
-  if (child.pid <= 0) return false;
-  // WNOWAIT leaves an ended child to WaitChild, which collects its status.
-  siginfo_t info;
-  memset(&info, 0, sizeof info);
-  if (waitid(P_PID, static_cast<id_t>(child.pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
-    return false;
-  }
-  return info.si_pid == 0;
+  // An ended child is left to WaitChild, which collects its status.
+  return child.pid > 0 && ChildEnded(child.pid) == 0;
 }
 
 ChildResult RunChild(const std::vector<std::string>& argv, const XServer& x,

@@ -73,6 +73,10 @@ bool Screenshot(const XServer& x, const std::string& pngPath);
 std::string XpropRoot(const XServer& x, const std::string& property);
 std::string XpropWindow(const XServer& x, unsigned long window, const std::string& property);
 
+// The start time of process pid (clock ticks since boot), or "" when there is none. A pid names a
+// process only until its parent has collected it; with the start time it names one process.
+std::string ProcessStartTime(pid_t pid);
+
 std::string ReadWholeFile(const std::string& path);
 bool WriteWholeFile(const std::string& path, const std::string& data);
 void SleepMs(int ms);

@@ -8,7 +8,7 @@
 #
 # Nothing the script starts outlives it: every process it starts carries NW_HARNESS_ID (unique to
 # this script's run) in its environment, the servers that daemonise too, and the script ends them
-# all when it ends, is interrupted or terminated. Every wait is bounded and says what it waited for.
+# all when it ends, is interrupted or terminated; when it is killed, a guard does. Every wait is bounded and says what it waited for.
 set -uo pipefail
 
 NW_RUN=$1
@@ -279,6 +279,9 @@ run_tests() {  # [TEST_FUNCTION...]
   trap end_run EXIT
   trap 'echo "interrupted" >&2; end_run; exit 130' INT
   trap 'echo "terminated" >&2; end_run; exit 143' TERM
+  # Killed outright (SIGKILL, ctest's timeout), the script runs no trap: the guard then ends what it
+  # started.
+  marked_guard $$ NW_HARNESS_ID "$NW_HARNESS_ID"
   local t
   for t in "${tests[@]}"; do
     current=$t
