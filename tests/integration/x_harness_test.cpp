@@ -21,11 +21,13 @@ TEST(XHarness, TwoXvfbServersRunSideBySide) {
   EXPECT_EQ(info.status, 0);
   EXPECT_NE(info.out.find("640x480 pixels"), std::string::npos);
   pid_t server = a.pid;
+  const std::string server_start = ProcessStartTime(server);
   StopXServer(a);
   StopXServer(a);  // twice is harmless
-  // The display number itself may already serve a server of a test running beside this one.
+  // The display number itself may already serve a server of a test running beside this one, and
+  // the pid another process.
   EXPECT_EQ(a.pid, 0);
-  EXPECT_NE(kill(server, 0), 0);
+  EXPECT_NE(ProcessStartTime(server), server_start);
   EXPECT_EQ(RunChild({"xdpyinfo"}, b).status, 0);
   StopXServer(b);
 }
