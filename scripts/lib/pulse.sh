@@ -22,6 +22,7 @@
 # pulse_record DIR FILE, pulse_stop_record DIR, pulse_stop DIR. Running as root, pulseaudio warns and runs.
 
 PULSE_SH=$(realpath "${BASH_SOURCE[0]}")
+source "$(dirname "$PULSE_SH")/procs.sh"
 
 pulse_env() {
   local dir
@@ -53,7 +54,7 @@ pulse_start() {
   # its pid file goes with it.
   local old
   for old in $(cat "$dir/server.pid" "$dir/run/pulse/pid" 2>/dev/null); do
-    pulse_alive "$old" && [ "$(cat "/proc/$old/comm" 2>/dev/null)" = pulseaudio ] && kill -KILL "$old" 2>/dev/null
+    pulse_ours "$dir" "$old" pulseaudio && kill -KILL "$old" 2>/dev/null
   done
   pulse_stop_record "$dir"
   rm -f "$dir/run/pulse/pid" "$dir/server.pid"
@@ -76,8 +77,11 @@ pulse_start() {
   # Its own record of the server: the server removes run/pulse/pid when it ends by itself.
   cp "$dir/run/pulse/pid" "$dir/server.pid"
   if [ -n "$owner" ]; then
-    # Its own session and no inherited descriptors, like the capture.
-    setsid bash "$PULSE_SH" watch "$dir" "$owner" </dev/null >/dev/null 2>&1 &
+    # Its own session and no inherited descriptors, like the capture. The owner is known by its
+    # start time too: its pid may be given to another process once it has ended.
+    local owner_start
+    owner_start=$(proc_start "$owner") || owner_start=gone
+    setsid bash "$PULSE_SH" watch "$dir" "$owner" "$owner_start" </dev/null >/dev/null 2>&1 &
   fi
   pulse_env "$dir" timeout 10 pactl set-default-sink nwnull >/dev/null &&
     pulse_env "$dir" timeout 10 pactl set-default-source nwnull.monitor >/dev/null || {
@@ -87,13 +91,25 @@ pulse_start() {
   }
 }
 
-# pulse_watch DIR OWNER: ends the server in DIR once OWNER has ended; returns when either has.
+# pulse_watch DIR OWNER START: ends the server in DIR once process OWNER, which started at START,
+# has ended; returns when either has.
 pulse_watch() {
   local server
   server=$(cat "$1/server.pid" 2>/dev/null) || return 0
-  while pulse_alive "$2" && pulse_alive "$server"; do sleep 1; done
-  pulse_alive "$server" && [ "$(cat "$1/server.pid" 2>/dev/null)" = "$server" ] && pulse_stop "$1" >/dev/null 2>&1
+  while proc_is "$2" "$3" && pulse_ours "$1" "$server" pulseaudio; do sleep 1; done
+  pulse_ours "$1" "$server" pulseaudio && [ "$(cat "$1/server.pid" 2>/dev/null)" = "$server" ] &&
+    pulse_stop "$1" >/dev/null 2>&1
   return 0
+}
+
+# pulse_ours DIR PID COMMAND: process PID runs COMMAND for the server in DIR (the server itself or
+# its capture), as its environment shows: a pid file's number may belong to anybody once its
+# process has ended, another test's server or capture too.
+pulse_ours() {
+  local run
+  [ -n "$2" ] && pulse_alive "$2" && [ "$(cat "/proc/$2/comm" 2>/dev/null)" = "$3" ] || return 1
+  run=$(marked_env "$2" XDG_RUNTIME_DIR)
+  [ -n "$run" ] && [ "$(realpath -m "$run")" = "$(realpath -m "$1/run")" ]
 }
 
 # pulse_alive PID: the process runs (a zombie that nobody has reaped yet does not).
@@ -128,10 +144,10 @@ pulse_stop_record() {
   [ -f "$pidfile" ] || return 0
   pid=$(cat "$pidfile")
   rm -f "$pidfile"
-  # Only a capture: the pid of one that has ended may belong to anything by now.
-  [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = parec ] || return 0
+  # Only this server's capture: the pid of one that has ended may belong to anything by now.
+  pulse_ours "$1" "$pid" parec || return 0
   kill -TERM "$pid" 2>/dev/null || return 0
-  pulse_wait 50 eval "! kill -0 $pid 2>/dev/null" || kill -KILL "$pid" 2>/dev/null
+  pulse_wait 50 eval "! pulse_ours '$1' $pid parec" || kill -KILL "$pid" 2>/dev/null
   return 0
 }
 
@@ -140,7 +156,8 @@ pulse_stop() {
   pulse_stop_record "$dir"
   pid=$(cat "$dir/server.pid" 2>/dev/null) || return 0
   rm -f "$dir/server.pid"
-  if ! pulse_alive "$pid"; then
+  # Only this directory's server: the number of one that has ended may belong to anybody by now.
+  if ! pulse_ours "$dir" "$pid" pulseaudio; then
     echo "pulse.sh: the server in $dir had ended before it was stopped; the end of its log:" >&2
     tail -n 30 "$dir/pulseaudio.log" >&2
     return 1
@@ -148,11 +165,11 @@ pulse_stop() {
   if ! pulse_env "$dir" timeout 10 pactl info >/dev/null 2>&1; then
     echo "pulse.sh: the server in $dir no longer answers; the end of its log:" >&2
     tail -n 30 "$dir/pulseaudio.log" >&2
-    kill -KILL "$pid" 2>/dev/null
+    pulse_ours "$dir" "$pid" pulseaudio && kill -KILL "$pid" 2>/dev/null
     return 1
   fi
   pulse_env "$dir" timeout 10 pulseaudio --kill >/dev/null 2>&1
-  pulse_wait 50 eval "! pulse_alive $pid" || kill -KILL "$pid" 2>/dev/null
+  pulse_wait 50 eval "! pulse_ours '$dir' $pid pulseaudio" || kill -KILL "$pid" 2>/dev/null
   return 0
 }
 
@@ -161,7 +178,8 @@ if [ "${BASH_SOURCE[0]}" = "$0" ]; then
   case ${1:-} in
     server | env | stop-record | stop) [ $# -eq 2 ] || exit 2 ;;
     start) [ $# -eq 2 ] || [ $# -eq 3 ] || exit 2 ;;
-    record | watch) [ $# -eq 3 ] || exit 2 ;;
+    record) [ $# -eq 3 ] || exit 2 ;;
+    watch) [ $# -eq 4 ] || exit 2 ;;
     *)
       sed -n '2,/^$/s/^# \{0,1\}//p' "$0" >&2
       exit 2

@@ -2,6 +2,10 @@
 # start_xvfb fails, with a message, when the server gives no display number within 30 s.
 # -noreset: the tests come and go one after another, and a server that resets whenever its last
 # client has gone can fail a client that connects during the reset.
+# The server is a child of the shell that started it, and stop_xvfb signals it only while it is
+# that shell's child, not yet collected: bash collects an ended child at once, and its pid may be
+# given to anybody after that. So both run in the same shell.
+source "$(dirname "${BASH_SOURCE[0]}")/procs.sh"
 start_xvfb() {
   local screen=${1:-1024x768x24} fifo fd n=
   fifo=$(mktemp -u)
@@ -24,6 +28,6 @@ start_xvfb() {
 }
 
 stop_xvfb() {
-  [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
+  [ -n "${XVFB_PID:-}" ] && kill_own_child "$XVFB_PID" && wait "$XVFB_PID" 2>/dev/null
   XVFB_PID=
 }

@@ -17,7 +17,7 @@ start_bare() {  # TREE DIR ARGS...
     WINEPATH="$(dos_path "$tree")" wine cmd /c "$kProgram" "$@" </dev/null >/dev/null 2>&1
     echo "status $?" >"$dir/run.out"
   ) &
-  PROGRAM_RUNNER=$!
+  runner_started $!
 }
 
 test_started_by_its_bare_name_from_elsewhere_it_loads_from_its_own_directory() {

@@ -73,14 +73,14 @@ EOF
   # Running once it names itself on the root window, as a window manager of the EWMH does.
   local until=$((SECONDS + 20))
   until timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
-    kill -0 "$OPENBOX_PID" 2>/dev/null || { fail "openbox ended at its start"; return 1; }
+    own_child "$OPENBOX_PID" || { fail "openbox ended at its start"; return 1; }
     [ $SECONDS -lt $until ] || { fail "openbox did not take the display within 20 s"; return 1; }
     sleep 0.05
   done
 }
 
 stop_display() {
-  [ -n "${OPENBOX_PID:-}" ] && kill "$OPENBOX_PID" 2>/dev/null && wait "$OPENBOX_PID" 2>/dev/null
+  [ -n "${OPENBOX_PID:-}" ] && kill_own_child "$OPENBOX_PID" && wait "$OPENBOX_PID" 2>/dev/null
   OPENBOX_PID=
   stop_xvfb
 }
@@ -184,8 +184,17 @@ start_program() {  # TREE ARGS...
   local tree=$1
   shift
   (probe run "Z:${tree//\//\\}\\$kProgram" "$@" >"$tree/run.out") &
-  PROGRAM_RUNNER=$!
+  runner_started $!
 }
+
+# The background shell that runs the program: known by its pid and start time, as the checks run
+# in command substitutions too, where it is no child of theirs.
+runner_started() {  # PID
+  PROGRAM_RUNNER=$1
+  PROGRAM_RUNNER_START=$(proc_start "$1")
+}
+
+runner_runs() { [ -n "${PROGRAM_RUNNER:-}" ] && proc_is "$PROGRAM_RUNNER" "${PROGRAM_RUNNER_START:-}"; }
 
 # Starts the program and waits for its setup box; fails the test when the box does not come.
 open_box() {  # TREE ARGS...
@@ -197,10 +206,10 @@ open_box() {  # TREE ARGS...
 program_status() {  # TREE SECONDS
   local i
   for ((i = 0; i < $2 * 10; i++)); do
-    kill -0 "$PROGRAM_RUNNER" 2>/dev/null || break
+    runner_runs || break
     sleep 0.1
   done
-  if kill -0 "$PROGRAM_RUNNER" 2>/dev/null; then
+  if runner_runs; then
     echo none
     return
   fi
@@ -233,7 +242,7 @@ hold_escape() {
   focus_wine '^"nightwane" - kestrel!dunhollow 2003$'
   timeout 10 xdotool keydown Escape || fail "xdotool did not press Escape within 10 s"
   local until=$((SECONDS + 30))
-  while kill -0 "$PROGRAM_RUNNER" 2>/dev/null && [ $SECONDS -lt $until ]; do sleep 0.05; done
+  while runner_runs && [ $SECONDS -lt $until ]; do sleep 0.05; done
   timeout 10 xdotool keyup Escape
 }
 
@@ -290,8 +299,8 @@ run_tests() {  # [TEST_FUNCTION...]
       wine_session plain
       "$t"
     fi
-    [ -n "${PROGRAM_RUNNER:-}" ] && kill "$PROGRAM_RUNNER" 2>/dev/null
-    PROGRAM_RUNNER=
+    [ -n "${PROGRAM_RUNNER:-}" ] && kill_own_child "$PROGRAM_RUNNER"
+    PROGRAM_RUNNER= PROGRAM_RUNNER_START=
     end_wine_session
     stop_display
     if [ $failures -eq $before ]; then echo "ok   $t"; else echo "FAIL $t (trees kept in $NW_WORK)"; fi
