@@ -45,9 +45,13 @@ unsigned long FindWindow(const XServer& x, const std::string& name, std::string*
     ChildResult r = RunChild({"xdotool", "search", "--sync", "--onlyvisible", "--name", pattern}, x, options);
     std::string id = Trim(r.out).substr(0, Trim(r.out).find('\n'));
     if (r.status == 0 && !id.empty()) return std::stoul(id);
-    said += "xdotool search " + std::to_string(searches) + " for \"" + name + "\" on " + x.display + ": status " +
-            std::to_string(r.status) + (r.timedOut ? ", no window within its time" : "") + "\n" + r.err;
+    std::string attempt = "xdotool search " + std::to_string(searches) + " for \"" + name + "\" on " + x.display +
+                          ": status " + std::to_string(r.status) + (r.timedOut ? ", no window within its time" : "") +
+                          "\n" + r.err;
+    said += attempt;
     if (r.timedOut || r.err.find("X Error of failed request") == std::string::npos) break;
+    // Said even when a later search succeeds, so that a log shows how often this happens.
+    std::fprintf(stderr, "%s(searching again)\n", attempt.c_str());
     SleepMs(50);
   }
   if (trouble) *trouble = said;
