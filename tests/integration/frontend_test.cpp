@@ -6,6 +6,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/xf86vmode.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <regex>
@@ -25,13 +26,59 @@ std::string Trim(std::string s) {
   return s;
 }
 
+// The first window of that exact name, 0 when none shows up in time. The bound is generous: a
+// loaded machine can take many seconds to start a GTK program, and a window found returns at once.
+// xdotool ends with an X error (BadWindow) when a window it has listed is destroyed before it asks
+// about it, and the probe makes and destroys windows while it starts (the window-manager check, the
+// toolkit's own): such a search is started again within the same bound. `trouble`, when given,
+// receives what the searches printed.
+unsigned long FindWindow(const XServer& x, const std::string& name, std::string* trouble = nullptr,
+                         int timeoutMs = 60000) {
+  std::string pattern = "^" + std::regex_replace(name, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") + "$";
+  auto start = std::chrono::steady_clock::now();
+  std::string said;
+  for (int searches = 1;; ++searches) {
+    auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    ChildOptions options;
+    options.timeoutMs = timeoutMs - static_cast<int>(waited.count());
+    if (options.timeoutMs <= 0) break;
+    ChildResult r = RunChild({"xdotool", "search", "--sync", "--onlyvisible", "--name", pattern}, x, options);
+    std::string id = Trim(r.out).substr(0, Trim(r.out).find('\n'));
+    if (r.status == 0 && !id.empty()) return std::stoul(id);
+    std::string attempt = "xdotool search " + std::to_string(searches) + " for \"" + name + "\" on " + x.display +
+                          ": status " + std::to_string(r.status) + (r.timedOut ? ", no window within its time" : "") +
+                          "\n" + r.err;
+    said += attempt;
+    if (r.timedOut || r.err.find("X Error of failed request") == std::string::npos) break;
+    // Said even when a later search succeeds, so that a log shows how often this happens.
+    std::fprintf(stderr, "%s(searching again)\n", attempt.c_str());
+    SleepMs(50);
+  }
+  if (trouble) *trouble = said;
+  return 0;
+}
+
 struct ProbeRun {
   XServer* x = nullptr;
   std::string dir;
   RunningChild child;
 
+  std::string search;  // what the last failed Find printed
+
   std::string Log() const { return ReadWholeFile(dir + "/debug.log"); }
   std::string Out() const { return ReadWholeFile(child.outPath); }
+  // One of the probe's windows on `on`, 0 when it did not show up (then Why says why).
+  unsigned long Find(const XServer& on, const std::string& name) {
+    search.clear();
+    return FindWindow(on, name, &search);
+  }
+  // What a failed wait for one of its windows prints: the search's own messages, whether the probe
+  // still runs, what it printed and logged so far, and the state of the test's X server. A probe
+  // that runs on is ended by the server's stop after the test, and then reports a lost connection.
+  std::string Why() const {
+    return search + "probe " + (ChildRunning(child) ? "still running" : "ended") + "; its output:\n" + Out() +
+           "its errors:\n" + ReadWholeFile(child.errPath) + "its log:\n" + Log() + DescribeXServer(*x);
+  }
   // Waits until standard output holds `text` or the probe has ended.
   bool WaitOut(const std::string& text, int timeoutMs = 20000) {
     for (int waited = 0; waited < timeoutMs; waited += 50) {
@@ -54,16 +101,6 @@ ProbeRun StartProbe(XServer& x, const std::vector<std::string>& args, const std:
   options.timeoutMs = 60000;
   run.child = SpawnChild(argv, x, options);
   return run;
-}
-
-// The first window of that exact name, 0 when none shows up in time. The bound is generous: a
-// loaded machine can take many seconds to start a GTK program, and a window found returns at once.
-unsigned long FindWindow(const XServer& x, const std::string& name, int timeoutMs = 60000) {
-  std::string pattern = "^" + std::regex_replace(name, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") + "$";
-  ChildOptions options;
-  options.timeoutMs = timeoutMs;
-  ChildResult r = RunChild({"xdotool", "search", "--sync", "--onlyvisible", "--name", pattern}, x, options);
-  return r.status == 0 ? std::stoul(Trim(r.out).substr(0, Trim(r.out).find('\n'))) : 0;
 }
 
 void Keys(const XServer& x, unsigned long window, const std::vector<std::string>& keys) {
@@ -145,8 +182,8 @@ class Frontend : public ::testing::Test {
 TEST_F(Frontend, DialogThenWindowed640x480WithRealPixelsAndEscape) {
   StartManager("openbox");
   ProbeRun run = StartProbe(x_, {"--clear", "1,0,0"}, "fe_windowed");
-  unsigned long dialog = FindWindow(x_, kDialogName);
-  ASSERT_NE(dialog, 0u) << run.Log();
+  unsigned long dialog = run.Find(x_, kDialogName);
+  ASSERT_NE(dialog, 0u) << run.Why();
   SleepMs(300);
   Screenshot(x_, ShotPath("dialog"));
   // Fullscreen off: the windowed sizes that fit 1024x768, the current size preselected; two steps up.
@@ -154,8 +191,8 @@ TEST_F(Frontend, DialogThenWindowed640x480WithRealPixelsAndEscape) {
   ASSERT_TRUE(run.WaitOut("size 640 480")) << run.Out() << run.Log();
   EXPECT_TRUE(run.WaitOut("direct 1 fullscreen 0"));
   EXPECT_TRUE(run.WaitOut("gl-from-loader 1"));
-  unsigned long window = FindWindow(x_, kProbeTitle);
-  ASSERT_NE(window, 0u);
+  unsigned long window = run.Find(x_, kProbeTitle);
+  ASSERT_NE(window, 0u) << run.Why();
   SleepMs(300);
   Geometry g = WindowGeometry(x_, window);
   EXPECT_EQ(g.width, 640);
@@ -179,8 +216,8 @@ TEST_F(Frontend, DialogThenWindowed640x480WithRealPixelsAndEscape) {
 TEST_F(Frontend, EscapeInTheDialogQuitsWithStatusOne) {
   StartManager("openbox");
   ProbeRun run = StartProbe(x_, {}, "fe_escape");
-  unsigned long dialog = FindWindow(x_, kDialogName);
-  ASSERT_NE(dialog, 0u);
+  unsigned long dialog = run.Find(x_, kDialogName);
+  ASSERT_NE(dialog, 0u) << run.Why();
   Keys(x_, dialog, {"Escape"});
   ChildResult r = WaitChild(run.child);
   EXPECT_EQ(r.status, 1);
@@ -190,8 +227,8 @@ TEST_F(Frontend, EscapeInTheDialogQuitsWithStatusOne) {
 TEST_F(Frontend, ClosingTheDialogWindowQuitsWithStatusOne) {
   StartManager("openbox");
   ProbeRun run = StartProbe(x_, {}, "fe_close");
-  unsigned long dialog = FindWindow(x_, kDialogName);
-  ASSERT_NE(dialog, 0u);
+  unsigned long dialog = run.Find(x_, kDialogName);
+  ASSERT_NE(dialog, 0u) << run.Why();
   SendDeleteWindow(x_, dialog);
   ChildResult r = WaitChild(run.child);
   EXPECT_EQ(r.status, 1);
@@ -201,8 +238,8 @@ TEST_F(Frontend, ClosingTheDialogWindowQuitsWithStatusOne) {
 TEST_F(Frontend, AltQFocusesQualityAndTogglesReachTheChoices) {
   StartManager("openbox");
   ProbeRun run = StartProbe(x_, {}, "fe_altq");
-  unsigned long dialog = FindWindow(x_, kDialogName);
-  ASSERT_NE(dialog, 0u);
+  unsigned long dialog = run.Find(x_, kDialogName);
+  ASSERT_NE(dialog, 0u) << run.Why();
   std::smatch m;
   std::string log = run.Log();
   ASSERT_TRUE(std::regex_search(log, m, std::regex(R"(memory size: (-?\d+)MB)"))) << log;
@@ -229,8 +266,8 @@ TEST_F(Frontend, AltQFocusesQualityAndTogglesReachTheChoices) {
 TEST_F(Frontend, DefaultsResetTheToggles) {
   StartManager("openbox");
   ProbeRun run = StartProbe(x_, {}, "fe_defaults");
-  unsigned long dialog = FindWindow(x_, kDialogName);
-  ASSERT_NE(dialog, 0u);
+  unsigned long dialog = run.Find(x_, kDialogName);
+  ASSERT_NE(dialog, 0u) << run.Why();
   Keys(x_, dialog, {"alt+f", "alt+l", "alt+n", "alt+d", "Return"});
   EXPECT_TRUE(run.WaitOut("fullscreen 1")) << run.Out();
   EXPECT_TRUE(run.WaitOut("loop 0"));
@@ -243,12 +280,12 @@ TEST_F(Frontend, DefaultsResetTheToggles) {
 TEST_F(Frontend, CloseRequestOfTheWindowOnlySetsQuit) {
   StartManager("openbox");
   ProbeRun run = StartProbe(x_, {"--after-quit", "40"}, "fe_delete");
-  unsigned long dialog = FindWindow(x_, kDialogName);
-  ASSERT_NE(dialog, 0u);
+  unsigned long dialog = run.Find(x_, kDialogName);
+  ASSERT_NE(dialog, 0u) << run.Why();
   Keys(x_, dialog, {"alt+f", "Return"});
   ASSERT_TRUE(run.WaitOut("size 1024 768")) << run.Out();
-  unsigned long window = FindWindow(x_, kProbeTitle);
-  ASSERT_NE(window, 0u);
+  unsigned long window = run.Find(x_, kProbeTitle);
+  ASSERT_NE(window, 0u) << run.Why();
   SendDeleteWindow(x_, window);
   ChildResult r = WaitChild(run.child);
   EXPECT_EQ(r.status, 0);
@@ -268,8 +305,9 @@ struct BoxRun {
 BoxRun ShowBox(XServer& x, const std::string& text, bool closeByManager, const std::string& shot = "") {
   BoxRun b;
   ProbeRun run = StartProbe(x, {"-v", "--msgbox", text}, "fe_box");  // -v: the base services log too
-  unsigned long box = FindWindow(x, kBoxName);
+  unsigned long box = run.Find(x, kBoxName);
   if (!box) {
+    ADD_FAILURE() << run.Why();
     b.result = WaitChild(run.child);
     return b;
   }
@@ -313,8 +351,8 @@ TEST_F(Frontend, MessageBoxWidthsAndClosing) {
 
 TEST_F(Frontend, NoGlLibraryShowsTheBoxAndEndsWithStatusTwo) {
   ProbeRun run = StartProbe(x_, {"--gl-names", "libnightwane-none-a.so:libnightwane-none-b.so"}, "fe_nogl");
-  unsigned long box = FindWindow(x_, kBoxName);
-  ASSERT_NE(box, 0u) << run.Log();
+  unsigned long box = run.Find(x_, kBoxName);
+  ASSERT_NE(box, 0u) << run.Why();
   SleepMs(300);
   Screenshot(x_, ShotPath("nogl"));
   Keys(x_, box, {"Return"});
@@ -335,12 +373,12 @@ TEST_F(Frontend, OnTopRequestFollowsTheDetectedManager) {
     SCOPED_TRACE(manager);
     StartManager(manager);
     ProbeRun run = StartProbe(x_, {}, std::string("fe_ontop_") + manager);
-    unsigned long dialog = FindWindow(x_, kDialogName);
-    ASSERT_NE(dialog, 0u) << run.Out() << run.Log();
+    unsigned long dialog = run.Find(x_, kDialogName);
+    ASSERT_NE(dialog, 0u) << run.Why();
     Keys(x_, dialog, {"Return"});
     ASSERT_TRUE(run.WaitOut("fullscreen 1")) << run.Out();
-    unsigned long window = FindWindow(x_, kProbeTitle);
-    ASSERT_NE(window, 0u);
+    unsigned long window = run.Find(x_, kProbeTitle);
+    ASSERT_NE(window, 0u) << run.Why();
     std::string layer = XpropWindow(x_, window, "_WIN_LAYER");
     Keys(x_, 0, {"Escape"});
     EXPECT_EQ(WaitChild(run.child).status, 0);
@@ -366,13 +404,13 @@ TEST_F(Frontend, RemoteDisplayFullscreenAndWindowed) {
   XServer remote = x_;
   remote.display = "unix" + x_.display;
   ProbeRun full = StartProbe(remote, {}, "fe_remote_full");
-  unsigned long dialog = FindWindow(x_, kDialogName);
-  ASSERT_NE(dialog, 0u);
+  unsigned long dialog = full.Find(x_, kDialogName);
+  ASSERT_NE(dialog, 0u) << full.Why();
   Keys(x_, dialog, {"Return"});
   ASSERT_TRUE(full.WaitOut("size 1024 768")) << full.Out() << full.Log();
   EXPECT_FALSE(PointerGrabbed(x_));
-  unsigned long window = FindWindow(x_, kProbeTitle);
-  ASSERT_NE(window, 0u);
+  unsigned long window = full.Find(x_, kProbeTitle);
+  ASSERT_NE(window, 0u) << full.Why();
   Geometry g = WindowGeometry(x_, window);
   EXPECT_EQ(g.x, 0);
   EXPECT_EQ(g.y, 0);
@@ -384,12 +422,12 @@ TEST_F(Frontend, RemoteDisplayFullscreenAndWindowed) {
   EXPECT_EQ(log.find("[wm] Change video mode"), std::string::npos);
 
   ProbeRun windowed = StartProbe(remote, {}, "fe_remote_windowed");
-  dialog = FindWindow(x_, kDialogName);
-  ASSERT_NE(dialog, 0u);
+  dialog = windowed.Find(x_, kDialogName);
+  ASSERT_NE(dialog, 0u) << windowed.Why();
   Keys(x_, dialog, {"alt+f", "Return"});
   ASSERT_TRUE(windowed.WaitOut("size 320 200")) << windowed.Out() << windowed.Log();
-  window = FindWindow(x_, kProbeTitle);
-  ASSERT_NE(window, 0u);
+  window = windowed.Find(x_, kProbeTitle);
+  ASSERT_NE(window, 0u) << windowed.Why();
   SendDeleteWindow(x_, window);
   EXPECT_EQ(WaitChild(windowed.child).status, 0);
 }
@@ -404,11 +442,11 @@ TEST_F(Frontend, PointerGrabThatNeverSucceedsEndsWithAMessageAndStatusOne) {
   ASSERT_EQ(XGrabPointer(holder, w, False, 0, GrabModeAsync, GrabModeAsync, None, None, CurrentTime), GrabSuccess);
   XSync(holder, False);
   ProbeRun run = StartProbe(x_, {"--grab-timeout", "500"}, "fe_grab");
-  unsigned long dialog = FindWindow(x_, kDialogName);
-  ASSERT_NE(dialog, 0u);
+  unsigned long dialog = run.Find(x_, kDialogName);
+  ASSERT_NE(dialog, 0u) << run.Why();
   Keys(x_, dialog, {"Return"});
-  unsigned long box = FindWindow(x_, kBoxName);
-  ASSERT_NE(box, 0u) << run.Log();
+  unsigned long box = run.Find(x_, kBoxName);
+  ASSERT_NE(box, 0u) << run.Why();
   Keys(x_, box, {"Return"});
   ChildResult r = WaitChild(run.child);
   EXPECT_EQ(r.status, 1);
@@ -443,8 +481,8 @@ TEST(FrontendXorg, FullscreenSwitchesTheModeHoldsGrabsAndRestores) {
   XServer x;
   ASSERT_TRUE(StartXorgDummy(x, 1024, 768)) << x.error;
   ProbeRun run = StartProbe(x, {}, "fe_xorg");
-  unsigned long dialog = FindWindow(x, kDialogName);
-  ASSERT_NE(dialog, 0u) << run.Log();
+  unsigned long dialog = run.Find(x, kDialogName);
+  ASSERT_NE(dialog, 0u) << run.Why();
   std::string log = run.Log();
   std::vector<std::string> modes;
   std::regex line(R"(\[ws\] Detected video mode: (\d+x\d+ [0-9.]+Hz))");

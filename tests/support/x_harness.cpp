@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -398,4 +399,86 @@ std::string XpropRoot(const XServer& x, const std::string& property) {
 
 std::string XpropWindow(const XServer& x, unsigned long window, const std::string& property) {
   return Xprop(x, {"-id", std::to_string(window), property});
+}
+
+namespace {
+
+// The inodes of the listening Unix sockets bound to `path` ("@..." for an abstract name), from the
+// kernel's table: "Num RefCount Protocol Flags Type St Inode Path", listeners flagged 00010000.
+std::vector<unsigned long> ListenerInodes(const std::string& path) {
+  std::vector<unsigned long> inodes;
+  std::istringstream table(ReadWholeFile("/proc/net/unix"));
+  std::string line;
+  std::getline(table, line);  // the heading
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string num, refs, protocol, flags, type, state, name;
+    unsigned long inode = 0;
+    if (!(fields >> num >> refs >> protocol >> flags >> type >> state >> inode >> name)) continue;
+    if (name == path && flags == "00010000") inodes.push_back(inode);
+  }
+  return inodes;
+}
+
+// "pid (command)" of every process holding one of the sockets, "nobody" when none does.
+std::string SocketHolders(const std::vector<unsigned long>& inodes) {
+  std::vector<std::string> links;
+  for (unsigned long inode : inodes) links.push_back("socket:[" + std::to_string(inode) + "]");
+  std::string holders;
+  DIR* proc = opendir("/proc");
+  for (dirent* p = proc ? readdir(proc) : nullptr; p; p = readdir(proc)) {
+    if (p->d_name[0] < '1' || p->d_name[0] > '9') continue;
+    std::string fdDir = std::string("/proc/") + p->d_name + "/fd";
+    DIR* fds = opendir(fdDir.c_str());
+    bool holds = false;
+    for (dirent* f = fds ? readdir(fds) : nullptr; f && !holds; f = readdir(fds)) {
+      char target[64];
+      ssize_t n = readlink((fdDir + "/" + f->d_name).c_str(), target, sizeof target - 1);
+      if (n <= 0) continue;
+      target[n] = 0;
+      for (const std::string& link : links) holds = holds || link == target;
+    }
+    if (fds) closedir(fds);
+    if (!holds) continue;
+    std::string comm = ReadWholeFile(std::string("/proc/") + p->d_name + "/comm");
+    while (!comm.empty() && comm.back() == '\n') comm.pop_back();
+    holders += std::string(holders.empty() ? "" : ", ") + p->d_name + " (" + comm + ")";
+  }
+  if (proc) closedir(proc);
+  return holders.empty() ? "nobody" : holders;
+}
+
+std::string Answers(const XServer& x, const std::string& display) {
+  ChildOptions options;
+  options.timeoutMs = 10000;
+  XServer named = x;
+  named.display = display;
+  ChildResult r = RunChild({"xdpyinfo", "-display", display}, named, options);
+  if (r.timedOut) return "xdpyinfo -display " + display + ": no answer within 10 s\n";
+  std::string first = r.status == 0 ? r.out.substr(0, r.out.find('\n')) : r.err;
+  return "xdpyinfo -display " + display + ": status " + std::to_string(r.status) + ": " + first + "\n";
+}
+
+}  // namespace
+
+std::string DescribeXServer(const XServer& x) {
+  std::string text = "X server of display " + std::to_string(x.number) + ", pid " + std::to_string(x.pid) + ": ";
+  siginfo_t info;
+  memset(&info, 0, sizeof info);
+  if (x.pid <= 0) {
+    text += "stopped\n";
+  } else if (waitid(P_PID, static_cast<id_t>(x.pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+             info.si_pid != 0) {
+    text += "ended (" + std::string(info.si_code == CLD_EXITED ? "status " : "signal ") +
+            std::to_string(info.si_status) + ")\n";
+  } else {
+    text += "running\n";
+  }
+  if (x.number < 0) return text + "no display number\n";
+  std::string number = std::to_string(x.number);
+  text += Answers(x, ":" + number) + Answers(x, "unix:" + number);
+  for (const std::string& path : {"@/tmp/.X11-unix/X" + number, "/tmp/.X11-unix/X" + number}) {
+    text += "listening on " + path + ": " + SocketHolders(ListenerInodes(path)) + "\n";
+  }
+  return text + "the server's messages:\n" + ReadWholeFile(x.dir + "/server.err");
 }

@@ -77,6 +77,11 @@ std::string XpropWindow(const XServer& x, unsigned long window, const std::strin
 // process only until its parent has collected it; with the start time it names one process.
 std::string ProcessStartTime(pid_t pid);
 
+// What a test that lost its way on a display should print: whether x's server still runs and
+// answers (by ":N" and by "unix:N"), which processes listen on the display's sockets (the abstract
+// name clients try first, and the file), and the server's own messages.
+std::string DescribeXServer(const XServer& x);
+
 std::string ReadWholeFile(const std::string& path);
 bool WriteWholeFile(const std::string& path, const std::string& data);
 void SleepMs(int ms);
