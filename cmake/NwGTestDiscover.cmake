@@ -53,11 +53,13 @@ function(nw_gtest_discover target)
   set(tests "${base}_tests.cmake")
   set(include "${base}_include.cmake")
   set(program "$<TARGET_FILE:${target}>")
-  # The cases are found again whenever the program or this file is newer than what was found.
+  # The cases are found again whenever the program, its include file or the file here is newer than
+  # what was found.
   string(CONCAT content
     "if(EXISTS [==[${program}]==])\n"
     "  if(NOT EXISTS [==[${tests}]==] OR\n"
     "     NOT [==[${tests}]==] IS_NEWER_THAN [==[${program}]==] OR\n"
+    "     NOT [==[${tests}]==] IS_NEWER_THAN [==[${NW_GTEST_DISCOVER_FILE}]==] OR\n"
     "     NOT [==[${tests}]==] IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\")\n"
     "    include([==[${NW_GTEST_ADD_TESTS_SCRIPT}]==])\n"
     "    set(NW_GTEST_SETTLE_ONLY TRUE)\n"
