@@ -1,13 +1,15 @@
 # nw_add_gtest(NAME name SOURCES ... [LIBS ...] [LABELS ...] [PLATFORM fake|linux|win32] [TIMEOUT s]
 #              [PROPERTIES name value ...])
 # One GoogleTest executable, linked against exactly one platform layer (the fake one by default),
-# registered with ctest test by test. Tests run from the runnable tree unless they chdir themselves.
+# registered with ctest test by test (cmake/NwGTestDiscover.cmake). Tests run from the runnable tree
+# unless they chdir themselves. The program's main is tests/support/gtest_main.cpp: a case that skips
+# itself is Skipped by its exit status, and a case that fails is Failed whatever it prints.
 #
 # In the Windows build (WIN32) the same call makes a Windows executable and registers it under Wine
 # (see cmake/NwWine.cmake): every test of that build carries the label `win32` instead of the labels
 # given, so that `ctest -L win32` in the Windows build folder runs them all. PLATFORM win32 links the
 # Windows platform layer (target nw_platform_win32, from win32/) instead of the fake one.
-include(GoogleTest)
+include(NwGTestDiscover)
 
 # stb (Debian's libstb-dev) is header-only and serves both builds; the cross build's root path would
 # hide it, so it is looked up outside that.
@@ -54,7 +56,7 @@ function(nw_add_gtest)
     set(T_TIMEOUT 300)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE nw_platform_${T_PLATFORM} ${T_LIBS} GTest::gtest GTest::gtest_main)
+  target_link_libraries(${T_NAME} PRIVATE nw_platform_${T_PLATFORM} ${T_LIBS} GTest::gtest nw_gtest_main)
   target_compile_definitions(${T_NAME} PRIVATE
     NW_RUN_DIR="${NW_RUN_DIR}" NW_SOURCE_DIR="${CMAKE_SOURCE_DIR}" NW_BINARY_DIR="${CMAKE_BINARY_DIR}")
   set(properties LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT})
@@ -62,11 +64,7 @@ function(nw_add_gtest)
     set(properties LABELS win32 TIMEOUT ${T_TIMEOUT})
   endif()
   list(APPEND properties ${T_PROPERTIES})
-  gtest_discover_tests(${T_NAME}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 120
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ${properties})
+  nw_gtest_discover(${T_NAME} PROPERTIES ${properties})
 endfunction()
 
 # nw_win32_resources(TARGET SCRIPT.rc ...)
