@@ -14,6 +14,11 @@ dir=$work/pulse
 failures=0
 current=
 children=()
+# Everything the script starts carries its marker; killed outright (SIGKILL, ctest's timeout), it
+# runs no trap, and the guard ends what it started.
+NW_TEST_SCRIPT_ID=pulse-pidfile.$$.$(date +%s%N)
+export NW_TEST_SCRIPT_ID
+marked_guard $$ NW_TEST_SCRIPT_ID "$NW_TEST_SCRIPT_ID"
 
 fail() {
   echo "FAIL [$current] $*" >&2

@@ -20,6 +20,11 @@ current=
 foreign=
 foreign_start=
 keepers=()  # "PID START" of every keeper the script has seen
+# Everything the script starts carries its marker; killed outright (SIGKILL, ctest's timeout), it
+# runs no trap, and the guard ends what it started.
+NW_TEST_SCRIPT_ID=wine-run-keeper.$$.$(date +%s%N)
+export NW_TEST_SCRIPT_ID
+marked_guard $$ NW_TEST_SCRIPT_ID "$NW_TEST_SCRIPT_ID"
 
 fail() {
   echo "FAIL [$current] $*" >&2
