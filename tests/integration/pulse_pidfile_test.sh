@@ -53,6 +53,9 @@ end_run() {
   # The server and capture of the directory, if a check left them: pulse.sh knows them.
   [ -f "$dir/server.pid" ] && pulse_stop "$dir" >/dev/null 2>&1
   for p in "${children[@]}"; do kill_own_child "$p"; done
+  # The server's watch for its owner may still be stopping it, and pulseaudio's client makes the
+  # server's runtime folder again: everything of the script's ends before its folder goes.
+  marked_stop NW_TEST_SCRIPT_ID "$NW_TEST_SCRIPT_ID" 2 >/dev/null 2>&1
   if [ $failures -eq 0 ]; then
     rm -rf "$work"
   else
