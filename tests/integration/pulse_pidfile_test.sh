@@ -5,25 +5,13 @@
 # start and end the directory's own server and capture. A server started for an owner ends once the
 # owner has ended.
 set -uo pipefail
-lib=$(cd "$(dirname "$0")/../../scripts/lib" && pwd)
-pulse=$lib/pulse.sh
-source "$lib/procs.sh"
+here=$(cd "$(dirname "$0")" && pwd)
+pulse=$here/../../scripts/lib/pulse.sh
+source "$here/../support/script_test.sh"
 source "$pulse"
-work=$(mktemp -d "${TMPDIR:-/tmp}/nw-pulse-pidfile-XXXXXX")
+script_test_begin pulse-pidfile
 dir=$work/pulse
-failures=0
-current=
 children=()
-# Everything the script starts carries its marker; killed outright (SIGKILL, ctest's timeout), it
-# runs no trap, and the guard ends what it started.
-NW_TEST_SCRIPT_ID=pulse-pidfile.$$.$(date +%s%N)
-export NW_TEST_SCRIPT_ID
-marked_guard $$ NW_TEST_SCRIPT_ID "$NW_TEST_SCRIPT_ID"
-
-fail() {
-  echo "FAIL [$current] $*" >&2
-  failures=$((failures + 1))
-}
 
 # Stand-ins named as the server and the capture, but of no server directory: copies of sleep under
 # those names, children of this shell.
@@ -47,24 +35,13 @@ await_end() {  # PID START WHAT
   done
 }
 
+# What the script knows of; script_test_end ends the rest of what it started.
 end_run() {
-  trap - EXIT INT TERM
   local p
   # The server and capture of the directory, if a check left them: pulse.sh knows them.
   [ -f "$dir/server.pid" ] && pulse_stop "$dir" >/dev/null 2>&1
   for p in "${children[@]}"; do kill_own_child "$p"; done
-  # The server's watch for its owner may still be stopping it, and pulseaudio's client makes the
-  # server's runtime folder again: everything of the script's ends before its folder goes.
-  marked_stop NW_TEST_SCRIPT_ID "$NW_TEST_SCRIPT_ID" 2 >/dev/null 2>&1
-  if [ $failures -eq 0 ]; then
-    rm -rf "$work"
-  else
-    echo "kept for the failed test: $work" >&2
-  fi
 }
-trap end_run EXIT
-trap 'failures=$((failures + 1)); end_run; exit 130' INT
-trap 'failures=$((failures + 1)); end_run; exit 143' TERM
 
 # A stand-in in each pid file, at each step that reads them.
 for step in start stop-record stop; do

@@ -8,7 +8,8 @@
 #
 # Nothing the script starts outlives it: every process it starts carries NW_HARNESS_ID (unique to
 # this script's run) in its environment, the servers that daemonise too, and the script ends them
-# all when it ends, is interrupted or terminated; when it is killed, a guard does. Every wait is bounded and says what it waited for.
+# all when it ends, is interrupted or terminated; when it is killed, a guard does. Every wait is
+# bounded and says what it waited for.
 set -uo pipefail
 
 NW_RUN=$1

@@ -11,25 +11,13 @@
 set -uo pipefail
 wine_run=$1
 prefix=$2
-source "$(cd "$(dirname "$0")" && pwd)/../../../scripts/lib/procs.sh"
+source "$(cd "$(dirname "$0")" && pwd)/../../support/script_test.sh"
 record=$prefix/.nw-keeper
-work=$(mktemp -d "${TMPDIR:-/tmp}/nw-keeper-XXXXXX")
+script_test_begin keeper
 
-failures=0
-current=
 foreign=
 foreign_start=
 keepers=()  # "PID START" of every keeper the script has seen
-# Everything the script starts carries its marker; killed outright (SIGKILL, ctest's timeout), it
-# runs no trap, and the guard ends what it started.
-NW_TEST_SCRIPT_ID=wine-run-keeper.$$.$(date +%s%N)
-export NW_TEST_SCRIPT_ID
-marked_guard $$ NW_TEST_SCRIPT_ID "$NW_TEST_SCRIPT_ID"
-
-fail() {
-  echo "FAIL [$current] $*" >&2
-  failures=$((failures + 1))
-}
 
 # ---- the foreign process group
 
@@ -174,10 +162,9 @@ test_a_keeper_that_ends_by_itself_removes_its_own_record_only() {
 
 # ---- running them
 
-# Ends what the script started: the foreign groups, every keeper it saw start (only while that
-# process is still the one that started then) and the prefix's Wine.
+# What the script knows of: the foreign groups, every keeper it saw start (only while that process
+# is still the one that started then) and the prefix's Wine; script_test_end ends the rest.
 end_run() {
-  trap - EXIT INT TERM
   stop_foreign
   local k
   for k in "${keepers[@]}"; do
@@ -187,15 +174,7 @@ end_run() {
   rm -f "$record"
   WINEPREFIX=$prefix TMPDIR=$prefix/.nw-tmp timeout 10 wineserver -k 2>/dev/null
   WINEPREFIX=$prefix TMPDIR=$prefix/.nw-tmp timeout 60 wineserver -w 2>/dev/null
-  if [ $failures -eq 0 ]; then
-    rm -rf "$work"
-  else
-    echo "kept for the failed test: $work" >&2
-  fi
 }
-trap end_run EXIT
-trap 'echo "interrupted" >&2; failures=$((failures + 1)); end_run; exit 130' INT
-trap 'echo "terminated" >&2; failures=$((failures + 1)); end_run; exit 143' TERM
 
 "$wine_run" --stop >"$work/stop.log" 2>&1 || fail "wine-run --stop failed before the tests (see $work/stop.log)"
 for t in $(declare -F | awk '$3 ~ /^test_/ { print $3 }'); do
