@@ -117,11 +117,12 @@ int DecodeStatus(int status) {
 
 // Whether the child has ended, leaving it uncollected (WNOWAIT): until it is collected its pid,
 // which is also its group's id, cannot be given to another process, so its group may still be
-// signalled. -1: no such child of ours.
-int ChildEnded(pid_t pid) {
+// signalled. -1: no such child of ours. `how` receives how it ended.
+int ChildEnded(pid_t pid, siginfo_t* how = nullptr) {
   siginfo_t info;
   memset(&info, 0, sizeof info);
   if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return -1;
+  if (how) *how = info;
   return info.si_pid == pid ? 1 : 0;
 }
 
@@ -467,8 +468,7 @@ std::string DescribeXServer(const XServer& x) {
   memset(&info, 0, sizeof info);
   if (x.pid <= 0) {
     text += "stopped\n";
-  } else if (waitid(P_PID, static_cast<id_t>(x.pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
-             info.si_pid != 0) {
+  } else if (ChildEnded(x.pid, &info) != 0) {
     text += "ended (" + std::string(info.si_code == CLD_EXITED ? "status " : "signal ") +
             std::to_string(info.si_status) + ")\n";
   } else {
